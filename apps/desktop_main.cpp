@@ -1,0 +1,2 @@
+// The desktop program's process entry.
+int main() { return 0; }

@@ -1,0 +1,55 @@
+#!/usr/bin/env bash
+# One entry point for people and CI:
+#   bash build.sh play   install what is missing, build, start the game
+#   bash build.sh test   install what is missing, build, run every test, then
+#                        build and run them again under ASan and UBSan
+set -euo pipefail
+cd "$(dirname "$0")"
+
+PACKAGES=(g++ cmake ninja-build pkg-config libgtest-dev libgmock-dev
+  libsdl2-dev libgl1-mesa-dri libgl-dev libpng-dev zlib1g-dev liblzo2-dev
+  libsdl1.2-dev libsdl-mixer1.2-dev xvfb xauth xdotool)
+
+install_missing() {
+  local missing=()
+  for p in "${PACKAGES[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+  done
+  if [ ${#missing[@]} -gt 0 ]; then
+    echo "Installing: ${missing[*]}"
+    apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
+  fi
+}
+
+jobs() { nproc 2>/dev/null || echo 2; }
+
+configure_and_build() {  # dir, extra cmake args...
+  local dir=$1; shift
+  cmake -S . -B "$dir" -G Ninja "$@" >/dev/null
+  cmake --build "$dir" -j "$(jobs)"
+}
+
+run_tests() {  # dir
+  SDL_AUDIODRIVER=dummy xvfb-run -a -s "-screen 0 1024x768x24" \
+    ctest --test-dir "$1" -j "$(jobs)" --output-on-failure --timeout 300
+}
+
+case "${1:-play}" in
+  play)
+    install_missing
+    configure_and_build build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+    cd build && exec ./spotwen_desktop
+    ;;
+  test)
+    install_missing
+    configure_and_build build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+    run_tests build
+    configure_and_build build-sanitize -DCMAKE_BUILD_TYPE=Debug -DSPOTWEN_SANITIZE=ON
+    ASAN_OPTIONS=abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 run_tests build-sanitize
+    ;;
+  *)
+    echo "usage: bash build.sh [play|test]" >&2
+    exit 2
+    ;;
+esac

@@ -1,0 +1,33 @@
+// Conversions of BASIC numbers (doubles) into the integers, flags and colours
+// that commands need. Every double that becomes an index, slot, size, flag or
+// coordinate goes through these, so NaN and out-of-range values are defined.
+#pragma once
+
+#include <cmath>
+#include <cstdint>
+
+// Truncates toward zero; NaN gives 0; values beyond the int range clamp to it.
+inline int32_t DoubleToInt(double value) {
+    if (std::isnan(value)) return 0;
+    if (value >= 2147483647.0) return INT32_MAX;
+    if (value <= -2147483648.0) return INT32_MIN;
+    return static_cast<int32_t>(value);
+}
+
+// As DoubleToInt, over the 64-bit range.
+inline int64_t DoubleToInt64(double value) {
+    if (std::isnan(value)) return 0;
+    if (value >= 9223372036854775807.0) return INT64_MAX;
+    if (value <= -9223372036854775808.0) return INT64_MIN;
+    return static_cast<int64_t>(value);
+}
+
+// A flag is true when it is anything but exactly 0 (NaN counts as true).
+inline bool DoubleToFlag(double value) { return !(value == 0.0); }
+
+// Colours pass through a 64-bit integer whose low 32 bits go on.
+inline uint32_t DoubleToColor(double value) {
+    return static_cast<uint32_t>(static_cast<uint64_t>(DoubleToInt64(value)));
+}
+
+inline double FlagToDouble(bool flag) { return flag ? 1.0 : 0.0; }
