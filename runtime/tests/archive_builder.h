@@ -67,10 +67,11 @@ struct Container {
 };
 
 // Blobs (after leadingPad bytes), then gapBeforeDirectory bytes, the
-// directory, its end record and the trailer. fromEnd stores every offset as a
+// directory, its end record, gapAfterDirectory bytes and the trailer. fromEnd stores every offset as a
 // negative distance from the end of the file.
 inline Container BuildContainer(const std::vector<ContainerEntry>& entries, bool fromEnd,
-                                size_t leadingPad = 0, size_t gapBeforeDirectory = 0) {
+                                size_t leadingPad = 0, size_t gapBeforeDirectory = 0,
+                                size_t gapAfterDirectory = 0) {
     Container c;
     c.bytes.assign(leadingPad, 0xEE);
     std::vector<size_t> blobAt;
@@ -80,7 +81,7 @@ inline Container BuildContainer(const std::vector<ContainerEntry>& entries, bool
     }
     c.bytes.insert(c.bytes.end(), gapBeforeDirectory, 0xDD);
     c.directoryPosition = c.bytes.size();
-    size_t directoryLength = 1 + 7;
+    size_t directoryLength = 1 + gapAfterDirectory + 7;
     for (const ContainerEntry& e : entries) directoryLength += 1 + e.name.size() + 8;
     const int64_t total = static_cast<int64_t>(c.directoryPosition + directoryLength);
     for (size_t k = 0; k < entries.size(); ++k) {
@@ -93,6 +94,7 @@ inline Container BuildContainer(const std::vector<ContainerEntry>& entries, bool
         PutLe32(c.bytes, static_cast<int32_t>(entries[k].packed.size()));
     }
     c.bytes.push_back(0);
+    c.bytes.insert(c.bytes.end(), gapAfterDirectory, 0xCC);
     c.bytes.push_back('s');
     c.bytes.push_back('b');
     c.bytes.push_back('X');
