@@ -17,16 +17,4 @@ bool OpenAudioOut(int rate, int bufferFrames, MixFunction mix, void* user);
 void CloseAudioOut();
 bool AudioOutIsOpen();
 
-// Holds the mix function off while the main thread changes what it reads.
-void LockAudioOut();
-void UnlockAudioOut();
-
-class AudioOutLock {
-public:
-    AudioOutLock() { LockAudioOut(); }
-    ~AudioOutLock() { UnlockAudioOut(); }
-    AudioOutLock(const AudioOutLock&) = delete;
-    AudioOutLock& operator=(const AudioOutLock&) = delete;
-};
-
 }  // namespace audio

@@ -11,7 +11,7 @@ void RunMusicCheck();
 // Stops and closes the music window at program end.
 void ShutdownMusic();
 
-void PlayMusic(StrVal& file);       // PLAYMUSIC
+void PlayMusic(const StrVal& file);  // PLAYMUSIC
 void StopMusic();
 void SetMusicVolume(double volume);  // 0..1
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 class SoundDevice;
 struct WaveFormat;
@@ -43,8 +44,11 @@ public:
 
 private:
     bool LiveDevice() const;
-    bool CreateVoiceBuffer(const WaveFormat& format, uint32_t bytes);
-    void StopAndRewindAll();
+    // Voice 0 over the samples: with level and pan controls, else without;
+    // false when both tries fail.
+    bool CreateVoiceBuffer(const WaveFormat& format, uint32_t bytes, std::vector<int16_t>&& samples);
+    // Stops and rewinds every voice; false at the first that fails.
+    bool StopAndRewindAll();
 
     int32_t voiceCount = 0;
     int32_t nextVoice = 0;
