@@ -69,6 +69,7 @@ TEST_F(SoundSlotTest, VolumeAndPanSetTheLevelsInHundredthsOfDecibels) {
         {-1, 1, 1, 0},   // full left: the right side is silent
         {0.5, 1, std::pow(10.0, -5000 / 2000.0), 1},
         {-0.25, 0.9, std::pow(10.0, -1000 / 2000.0), std::pow(10.0, -3500 / 2000.0)},
+        {std::nan(""), std::nan(""), 0, 0},  // not numbers: centred and silent
     };
     for (const Case& c : cases) {
         StopAllSounds();
@@ -127,7 +128,8 @@ TEST_F(SoundSlotTest, ChannelQueriesOutsideTheSlot) {
 TEST_F(SoundSlotTest, NegativeSlotsAreOutsideTheTable) {
     EXPECT_EQ(Load(effect, -1, 1), 0.0);
     EXPECT_EQ(PlaySoundEffect(-1, 0, 1), -1.0);
-    EXPECT_EQ(PlaySoundEffect(std::nan(""), 0, 1), -1.0);  // slot 0, empty
+    EXPECT_EQ(PlaySoundEffect(std::nan(""), 0, 1), -1.0);  // not a slot number
+    EXPECT_EQ(PlaySoundEffect(-1e12, 0, 1), -1.0);
 }
 
 TEST_F(SoundSlotTest, VoiceCountsAreClamped) {
