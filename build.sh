@@ -46,7 +46,8 @@ case "${1:-play}" in
     configure_and_build build -DCMAKE_BUILD_TYPE=RelWithDebInfo
     run_tests build
     configure_and_build build-sanitize -DCMAKE_BUILD_TYPE=Debug -DSPOTWEN_SANITIZE=ON
-    ASAN_OPTIONS=abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 run_tests build-sanitize
+    ASAN_OPTIONS=abort_on_error=1 LSAN_OPTIONS=suppressions=$PWD/tools/lsan_suppressions.txt \
+      UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 run_tests build-sanitize
     ;;
   *)
     echo "usage: bash build.sh [play|test]" >&2
