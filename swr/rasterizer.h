@@ -6,6 +6,7 @@
 
 #include "swr/raster_vertex.h"
 #include "swr/soft_gl_data.h"
+#include "swr/triangle_records.h"
 #include "swr/varying_group.h"
 
 namespace swr {
@@ -74,11 +75,28 @@ class RasterizerSubdivAffine : public RasterizerTemplateShaderBase {
 
   void DrawTriangle(const RasterVertex* a, const RasterVertex* b, const RasterVertex* c) override;
 
+  // Variant functions, one instance per Variant<G, D>. The corners come in the
+  // winding that makes their doubled area positive.
+  template <class V>
+  void RasterizeTriangle(const RasterVertex* a, const RasterVertex* b, const RasterVertex* c);
+  // One row of the perspective path: columns max(left.x, x0) to
+  // min(right.x, x1) - 1 of row left.row, corrected every 16 pixels.
+  template <class V>
+  void RasterizeSpan(const EdgeStepper& left, const EdgeStepper& right, i32 x0, i32 x1);
+  // One row of the affine path over the same columns, stepped linearly.
+  template <class V>
+  void RasterizeAffineSpan(const EdgeStepper& left, const EdgeStepper& right, i32 x0, i32 x1);
+
   TriangleFn triangleFn = nullptr;
   // Set: triangles of at least minPerspectiveArea fill their rows with the
   // perspective-correct span. The front end's render-state reset clears it.
   u8 perspectiveCorrect = 1;
   i32 minPerspectiveArea = 0;
+
+ private:
+  template <class V, bool Perspective>
+  void WalkTriangle(const RasterVertex& a, const RasterVertex& b, const RasterVertex& c, i32 r,
+                    const PixelBounds& bounds);
 };
 
 // One of the sixteen compiled variants: what a selection writes.

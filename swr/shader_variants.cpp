@@ -2,6 +2,7 @@
 // test on or off) and their selection. Every variant function is instantiated
 // here from its template, so no per-pixel code tests which features are on.
 #include "swr/point.h"
+#include "swr/triangle.h"
 
 namespace swr {
 
@@ -15,6 +16,7 @@ constexpr ShaderVariant MakeVariant() {
   variant.depthTest = D;
   variant.varyingCount = V::kCount;
   variant.pointFn = &RasterizerTemplateShaderBase::RasterizePoint<V>;
+  variant.triangleFn = &RasterizerSubdivAffine::RasterizeTriangle<V>;
   return variant;
 }
 
