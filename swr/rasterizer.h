@@ -46,6 +46,9 @@ class RasterizerTemplateShaderBase : public IRasterizer {
   // Variant functions, one instance per Variant<G, D>.
   template <class V>
   void RasterizePoint(const RasterVertex* v);
+  // The first pixel is never drawn, the last always reached with b's values.
+  template <class V>
+  void RasterizeLine(const RasterVertex* a, const RasterVertex* b);
 
   i32 clipX0 = 0;  // leftmost column that may be written
   i32 clipY0 = 0;  // topmost row that may be written

@@ -1,6 +1,7 @@
 // The table of the sixteen shader variants (eight varying groups times depth
 // test on or off) and their selection. Every variant function is instantiated
 // here from its template, so no per-pixel code tests which features are on.
+#include "swr/line.h"
 #include "swr/point.h"
 #include "swr/triangle.h"
 
@@ -16,6 +17,7 @@ constexpr ShaderVariant MakeVariant() {
   variant.depthTest = D;
   variant.varyingCount = V::kCount;
   variant.pointFn = &RasterizerTemplateShaderBase::RasterizePoint<V>;
+  variant.lineFn = &RasterizerTemplateShaderBase::RasterizeLine<V>;
   variant.triangleFn = &RasterizerSubdivAffine::RasterizeTriangle<V>;
   return variant;
 }

@@ -58,9 +58,13 @@ TEST(SwrRasterizer, VaryingCountsOfTheVariants) {
       EXPECT_EQ(variant.depthTest, depth);
       EXPECT_EQ(variant.varyingCount, counts[g]);
       EXPECT_NE(variant.pointFn, nullptr);
+      EXPECT_NE(variant.lineFn, nullptr);
+      EXPECT_NE(variant.triangleFn, nullptr);
       h.Select(kGroups[g], depth);
       EXPECT_EQ(h.rasterizer.GetVaryingCount(), counts[g]);
       EXPECT_EQ(h.rasterizer.pointFn, variant.pointFn);
+      EXPECT_EQ(h.rasterizer.lineFn, variant.lineFn);
+      EXPECT_EQ(h.rasterizer.triangleFn, variant.triangleFn);
     }
   }
   // All sixteen point functions are distinct instances.
