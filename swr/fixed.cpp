@@ -66,38 +66,6 @@ i32 FixedReciprocalPrecise(i32 x) {
   return negative ? WrapNeg(g) : g;
 }
 
-i32 FloorDivMod(i32 n, i32 d, i32& q, i32& r) {
-  assert(d > 0);
-  u32 magnitude = n < 0 ? 0u - static_cast<u32>(n) : static_cast<u32>(n);
-  u64 divisor = static_cast<u32>(d);
-  u64 bit = 1;
-  while (divisor < magnitude) {
-    divisor <<= 1;
-    bit <<= 1;
-  }
-  u64 rest = magnitude;
-  u64 quotient = 0;
-  while (bit != 0) {
-    if (rest >= divisor) {
-      rest -= divisor;
-      quotient |= bit;
-    }
-    divisor >>= 1;
-    bit >>= 1;
-  }
-  if (n >= 0) {
-    q = static_cast<i32>(quotient);
-    r = static_cast<i32>(rest);
-  } else if (rest == 0) {
-    q = WrapNeg(static_cast<i32>(quotient));
-    r = 0;
-  } else {
-    q = WrapSub(WrapNeg(static_cast<i32>(quotient)), 1);
-    r = static_cast<i32>(static_cast<u32>(d) - static_cast<u32>(rest));
-  }
-  return q;
-}
-
 namespace {
 
 // r is the angle in 4096 steps per turn; bits above 0x800 do not matter.

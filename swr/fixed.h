@@ -35,8 +35,26 @@ i32 FixedReciprocal(i32 x);
 // The same seed with both Newton steps kept in 8.24.
 i32 FixedReciprocalPrecise(i32 x);
 
-// q = floor(n / d), r = n - q * d in [0, d), by shift-and-subtract; d > 0.
-i32 FloorDivMod(i32 n, i32 d, i32& q, i32& r);
+// q = floor(n / d), r = n - q * d in [0, d) for d > 0, from the unsigned
+// quotient of |n| (so n = -2^31 works). The unsigned division is what a
+// processor without a divide instruction does by shift-and-subtract.
+inline i32 FloorDivMod(i32 n, i32 d, i32& q, i32& r) {
+  u32 magnitude = n < 0 ? 0u - static_cast<u32>(n) : static_cast<u32>(n);
+  u32 divisor = static_cast<u32>(d);
+  u32 quotient = magnitude / divisor;
+  u32 rest = magnitude - quotient * divisor;
+  if (n >= 0) {
+    q = static_cast<i32>(quotient);
+    r = static_cast<i32>(rest);
+  } else if (rest == 0) {
+    q = static_cast<i32>(0u - quotient);
+    r = 0;
+  } else {
+    q = static_cast<i32>(~quotient);  // -quotient - 1
+    r = static_cast<i32>(divisor - rest);
+  }
+  return q;
+}
 
 // Sine and cosine of a 16.16 angle in radians, -65534 to 65534.
 i32 FixedSin(i32 angle);

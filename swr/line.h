@@ -5,6 +5,7 @@
 #pragma once
 
 #include "swr/fragment.h"
+#include "swr/unroll.h"
 
 namespace swr {
 
@@ -54,7 +55,7 @@ void RasterizerTemplateShaderBase::RasterizeLine(const RasterVertex* a, const Ra
   DdaQuantity z;
   if constexpr (V::kDepth) z.Start(a->z, WrapSub(b->z, a->z), length);
   DdaQuantity var[V::kSlots];
-  for (int j = 0; j < V::kCount; ++j) var[j].Start(a->varying[j], WrapSub(b->varying[j], a->varying[j]), length);
+  StaticFor<V::kCount>([&](int j) { var[j].Start(a->varying[j], WrapSub(b->varying[j], a->varying[j]), length); });
 
   FragmentTarget target(*gl);
   i32 x = xa;
@@ -70,10 +71,10 @@ void RasterizerTemplateShaderBase::RasterizeLine(const RasterVertex* a, const Ra
       x = xa + minor.value;
     }
     if constexpr (V::kDepth) z.Step(length);
-    for (int j = 0; j < V::kCount; ++j) {
+    StaticFor<V::kCount>([&](int j) {
       var[j].Step(length);
       values[j] = var[j].value;
-    }
+    });
     if (!RowDrawn(y) || x < bounds.x0 || x >= bounds.x1 || y < bounds.y0 || y >= bounds.y1) continue;
     ShadeFragment<V>(target, PixelIndex(target, x, y), z.value, values);
   }

@@ -6,6 +6,7 @@
 
 #include "swr/fragment.h"
 #include "swr/triangle_setup.h"
+#include "swr/unroll.h"
 
 namespace swr {
 
@@ -29,9 +30,9 @@ void CornerQuantities(const RasterVertex& v, i32 q[kQuantitySlots]) {
     q[kInvWSlot] = invW;
   }
   if constexpr (C::kZ) q[kZSlot] = v.z;
-  for (int j = 0; j < C::kVaryings; ++j) {
+  StaticFor<C::kVaryings>([&](int j) {
     q[kVaryingSlot + j] = Perspective ? FixedMul(v.varying[j], invW) : v.varying[j];
-  }
+  });
 }
 
 template <class V, bool Perspective, class Fn>
@@ -39,7 +40,7 @@ inline void ForEachSlot(Fn fn) {
   using C = Carried<V, Perspective>;
   if constexpr (C::kInvW) fn(kInvWSlot);
   if constexpr (C::kZ) fn(kZSlot);
-  for (int j = 0; j < C::kVaryings; ++j) fn(kVaryingSlot + j);
+  StaticFor<C::kVaryings>([&](int j) { fn(kVaryingSlot + j); });
 }
 
 }  // namespace triangle_detail
@@ -53,23 +54,23 @@ void RasterizerSubdivAffine::RasterizeAffineSpan(const EdgeStepper& left, const 
   i32 z = 0;
   i32 var[V::kSlots] = {};
   if constexpr (V::kDepth) z = left.value[kZSlot];
-  for (int j = 0; j < V::kCount; ++j) var[j] = left.value[kVaryingSlot + j];
+  StaticFor<V::kCount>([&](int j) { var[j] = left.value[kVaryingSlot + j]; });
   if (x0 > xs) {
     i32 d = x0 - xs;
     if constexpr (V::kDepth) z = WrapAdd(z, WrapMul(g.dx[kZSlot], d));
-    for (int j = 0; j < V::kCount; ++j) var[j] = WrapAdd(var[j], WrapMul(g.dx[kVaryingSlot + j], d));
+    StaticFor<V::kCount>([&](int j) { var[j] = WrapAdd(var[j], WrapMul(g.dx[kVaryingSlot + j], d)); });
     xs = x0;
   }
   if (xs >= xe) return;
   i32 dz = V::kDepth ? g.dx[kZSlot] : 0;
   i32 dvar[V::kSlots] = {};
-  for (int j = 0; j < V::kCount; ++j) dvar[j] = g.dx[kVaryingSlot + j];
+  StaticFor<V::kCount>([&](int j) { dvar[j] = g.dx[kVaryingSlot + j]; });
   FragmentTarget target(*gl);
   u32 p = PixelIndex(target, xs, left.row);
   for (i32 n = xe - xs; n > 0; --n, ++p) {
     ShadeFragment<V>(target, p, z, var);
     if constexpr (V::kDepth) z = WrapAdd(z, dz);
-    for (int j = 0; j < V::kCount; ++j) var[j] = WrapAdd(var[j], dvar[j]);
+    StaticFor<V::kCount>([&](int j) { var[j] = WrapAdd(var[j], dvar[j]); });
   }
 }
 
@@ -90,17 +91,17 @@ void RasterizerSubdivAffine::RasterizeSpan(const EdgeStepper& left, const EdgeSt
   i32 invW = kInvW ? left.value[kInvWSlot] : 0;
   i32 z = V::kDepth ? left.value[kZSlot] : 0;
   i32 overW[V::kSlots] = {};
-  for (int j = 0; j < V::kCount; ++j) overW[j] = left.value[kVaryingSlot + j];
+  StaticFor<V::kCount>([&](int j) { overW[j] = left.value[kVaryingSlot + j]; });
   const i32 dInvW = kInvW ? g.dx[kInvWSlot] : 0;
   const i32 dz = V::kDepth ? g.dx[kZSlot] : 0;
   i32 dOverW[V::kSlots] = {};
-  for (int j = 0; j < V::kCount; ++j) dOverW[j] = g.dx[kVaryingSlot + j];
+  StaticFor<V::kCount>([&](int j) { dOverW[j] = g.dx[kVaryingSlot + j]; });
 
   if (x < x0) {
     i32 d = x0 - x;
     invW = WrapAdd(invW, WrapMul(d, dInvW));
     z = WrapAdd(z, WrapMul(d, dz));
-    for (int j = 0; j < V::kCount; ++j) overW[j] = WrapAdd(overW[j], WrapMul(d, dOverW[j]));
+    StaticFor<V::kCount>([&](int j) { overW[j] = WrapAdd(overW[j], WrapMul(d, dOverW[j])); });
     x = x0;
   }
   FragmentTarget target(*gl);
@@ -113,23 +114,23 @@ void RasterizerSubdivAffine::RasterizeSpan(const EdgeStepper& left, const EdgeSt
     if constexpr (kInvW) {
       i32 wa = FixedReciprocal(invW);
       i32 wb = FixedReciprocal(WrapAdd(invW, WrapMul(16, dInvW)));
-      for (int j = 0; j < V::kCount; ++j) {
+      StaticFor<V::kCount>([&](int j) {
         var[j] = FixedMul(overW[j], wa);
         i32 a1 = FixedMul(WrapAdd(overW[j], WrapMul(16, dOverW[j])), wb);
         step[j] = SixteenthTruncated(WrapSub(a1, var[j]));
-      }
+      });
     }
     i32 zRun = z;
     u32 p = PixelIndex(target, x, left.row);
     for (int k = 0; k < 16; ++k, ++p) {
       ShadeFragment<V>(target, p, zRun, var);
       zRun = WrapAdd(zRun, zStep16);
-      for (int j = 0; j < V::kCount; ++j) var[j] = WrapAdd(var[j], step[j]);
+      StaticFor<V::kCount>([&](int j) { var[j] = WrapAdd(var[j], step[j]); });
     }
     // Advance from the start values, not the running sums, so no rounding carries.
     invW = WrapAdd(invW, WrapMul(16, dInvW));
     z = WrapAdd(z, WrapMul(16, dz));
-    for (int j = 0; j < V::kCount; ++j) overW[j] = WrapAdd(overW[j], WrapMul(16, dOverW[j]));
+    StaticFor<V::kCount>([&](int j) { overW[j] = WrapAdd(overW[j], WrapMul(16, dOverW[j])); });
     x += 16;
   }
 
@@ -141,17 +142,17 @@ void RasterizerSubdivAffine::RasterizeSpan(const EdgeStepper& left, const EdgeSt
   if constexpr (kInvW) {
     i32 wa = FixedReciprocal(invW);
     i32 wb = FixedReciprocal(WrapAdd(invW, WrapMul(n, dInvW)));
-    for (int j = 0; j < V::kCount; ++j) {
+    StaticFor<V::kCount>([&](int j) {
       var[j] = FixedMul(overW[j], wa);
       i32 a1 = FixedMul(WrapAdd(overW[j], WrapMul(n, dOverW[j])), wb);
       step[j] = FixedMul(WrapSub(a1, var[j]), r);
-    }
+    });
   }
   u32 p = PixelIndex(target, x, left.row);
   for (; n > 0; --n, ++p) {
     ShadeFragment<V>(target, p, z, var);
     z = WrapAdd(z, zStep);
-    for (int j = 0; j < V::kCount; ++j) var[j] = WrapAdd(var[j], step[j]);
+    StaticFor<V::kCount>([&](int j) { var[j] = WrapAdd(var[j], step[j]); });
   }
 }
 
