@@ -10,6 +10,7 @@
 
 #include "platform/host.h"
 #include "runtime/file_system_access.h"
+#include "runtime/grow_array.h"
 
 namespace {
 
@@ -126,12 +127,14 @@ double WildcardMatch(const char* pattern, const char* name) {
     return *p == 0 ? 1.0 : 0.0;
 }
 
-double ListDirectoryNames(const StrVal& pattern, GrowArray<StrVal>& names) {
+double ListDirectory(const StrVal& pattern, StrArray& out) {
     GrowArray<StrVal> folders(128, 512);
     GrowArray<StrVal> files(128, 512);
-    names.Clear();
     DIR* dir = opendir(".");
-    if (dir == nullptr) return 0.0;
+    if (dir == nullptr) {
+        StrArrayFill(out, 0, nullptr);
+        return 0.0;
+    }
     while (const dirent* entry = readdir(dir)) {
         if (IsFolder(".", entry)) {
             folders.Append(StrVal(entry->d_name));
@@ -140,7 +143,9 @@ double ListDirectoryNames(const StrVal& pattern, GrowArray<StrVal>& names) {
         }
     }
     closedir(dir);
+    GrowArray<StrVal> names(128, 512);
     for (int32_t i = 0; i < folders.Count(); ++i) names.Append(folders[i]);
     for (int32_t i = 0; i < files.Count(); ++i) names.Append(files[i]);
+    StrArrayFill(out, names.Count(), names.Data());
     return static_cast<double>(folders.Count()) * 65536.0 + files.Count();
 }

@@ -3,7 +3,7 @@
 // on plain files only, never through the archive lookup.
 #pragma once
 
-#include "runtime/grow_array.h"
+#include "runtime/strarray.h"
 #include "runtime/strval.h"
 
 double FileExists(const StrVal& name);
@@ -22,7 +22,7 @@ void ToForwardSlashes(StrVal& text);
 // ASCII letters without regard to case.
 double WildcardMatch(const char* pattern, const char* name);
 
-// Lists the current folder: every folder (also "." and "..") first, then the
-// files matching pattern, each group in the order the system gives them.
-// Returns folders * 65536 + files.
-double ListDirectoryNames(const StrVal& pattern, GrowArray<StrVal>& names);
+// Lists the current folder into out: every folder (also "." and "..") first,
+// then the files matching pattern, each group in the order the system gives
+// them. Returns folders * 65536 + files.
+double ListDirectory(const StrVal& pattern, StrArray& out);

@@ -10,6 +10,8 @@
 #include <cstring>
 #include <string>
 
+#include "runtime/archive.h"
+#include "runtime/engine_state.h"
 #include "runtime/file_system_access.h"
 #include "runtime/line_reader.h"
 
@@ -101,10 +103,12 @@ void ParseLine(IniFile& table, LoadState& state, const char* line) {
 }
 
 // Resolves a settings file name through the media lookup, so that a file
-// packed in the archive container is found too.
-// SEAM: the archive lookup (ResolveMediaFile over engine.mediaArchive) is not
-// wired in yet; until it is, only files on disk are found.
-void ResolveSettingsName(StrVal& /*name*/) {}
+// packed in the archive container is found too; on success the name becomes
+// the path to open.
+void ResolveSettingsName(StrVal& name) {
+    char path[kArchivePathSize] = {};
+    if (ResolveMediaFile(engine.mediaArchive, StrValCStr(name), path) == 1) name = StrVal(path);
+}
 
 void AppendText(std::string& out, const StrVal& text) {
     out.append(StrValCStr(text), static_cast<size_t>(StrValLength(text)));

@@ -38,9 +38,9 @@ TEST(FileSystemWildcard, MatchesThePatternRows) {
 
 using FileSystemListing = FolderTest;
 
-std::vector<std::string> Names(const GrowArray<StrVal>& names, int from, int to) {
+std::vector<std::string> Names(StrArray& names, int from, int to) {
     std::vector<std::string> out;
-    for (int i = from; i < to; ++i) out.push_back(StrValCStr(names[i]));
+    for (int i = from; i < to; ++i) out.push_back(StrValCStr(*StrArrayElement(names, i)));
     std::sort(out.begin(), out.end());
     return out;
 }
@@ -50,14 +50,29 @@ TEST_F(FileSystemListing, FoldersFirstThenMatchingFiles) {
     for (const char* name : {"a.png", "B.PNG", "c.txt"}) WriteFileBytes(name, "x");
     ASSERT_EQ(0, symlink("gfx", "linked"));
     ASSERT_EQ(0, symlink("c.txt", "d.png"));
-    GrowArray<StrVal> names;
-    EXPECT_EQ(4 * 65536 + 3, ListDirectoryNames(StrVal("*.png"), names));
-    ASSERT_EQ(7, names.Count());
+    StrArray names;
+    EXPECT_EQ(4 * 65536 + 3, ListDirectory(StrVal("*.png"), names));
+    ASSERT_EQ(7.0, StrArrayDimSize(names, 0));
+    ASSERT_EQ(1, names.dimensionCount);
     // The system's order is arbitrary, so each group is compared as a set.
     EXPECT_EQ((std::vector<std::string>{".", "..", "gfx", "linked"}), Names(names, 0, 4));
     EXPECT_EQ((std::vector<std::string>{"B.PNG", "a.png", "d.png"}), Names(names, 4, 7));
-    EXPECT_EQ(4 * 65536, ListDirectoryNames(StrVal(""), names)) << "an empty pattern matches no file";
-    EXPECT_EQ(4, names.Count());
+    EXPECT_EQ(4 * 65536, ListDirectory(StrVal(""), names)) << "an empty pattern matches no file";
+    EXPECT_EQ(4.0, StrArrayDimSize(names, 0));
+    EXPECT_EQ(std::vector<std::string>{}, Names(names, 4, 4));
+}
+
+TEST_F(FileSystemListing, AFolderThatCannotBeReadGivesNothing) {
+    ASSERT_EQ(0, mkdir("locked", 0700));
+    ASSERT_EQ(0, chdir("locked"));
+    ASSERT_EQ(0, chmod(".", 0300));
+    StrArray names;
+    StrArrayFill(names, 1, std::vector<StrVal>{StrVal("old")}.data());
+    double result = ListDirectory(StrVal("*"), names);
+    chmod(".", 0700);
+    if (getuid() == 0) GTEST_SKIP() << "root reads every folder";
+    EXPECT_EQ(0.0, result);
+    EXPECT_EQ(0.0, StrArrayDimSize(names, 0));
 }
 
 using FileSystemFiles = FolderTest;

@@ -10,11 +10,13 @@
 #include <random>
 #include <vector>
 
+#include "runtime/archive.h"
 #include "runtime/file_channels.h"
 #include "runtime/ini_commands.h"
 #include "runtime/ini_file.h"
 #include "runtime/line_reader.h"
 #include "runtime/runtime_unit.h"
+#include "archive_builder.h"
 #include "files_test_support.h"
 
 namespace {
@@ -130,6 +132,32 @@ TEST_F(IniGrammar, FindsTheFileWithoutRegardToCase) {
     StrVal name("SETTINGS.INI");
     IniFileLoad(table, name);
     EXPECT_STREQ("c", StrValCStr(IniFileGet(table, StrVal("A"), StrVal("B"))));
+}
+
+TEST_F(IniGrammar, LoadsAFilePackedInTheArchive) {
+    using namespace archive_test;
+    ASSERT_EQ(0, mkdir("tmp", 0700));
+    setenv("TMPDIR", (folder_ + "/tmp/").c_str(), 1);
+    Container container = BuildContainer({{"Game.ini", Pack(Text("[Video]\r\nfull=1\r\n"))}}, false);
+    WriteFile("data.sbx", container.bytes);
+    engine.mediaArchive = CreateArchiveReader();
+    SetArchiveNames(StrVal("data.sbx"), StrVal(""));
+    StrVal name("config/game.INI");
+    IniFile table;
+    IniFileLoad(table, name);
+    std::string extracted = StrValCStr(name);
+    EXPECT_EQ(folder_ + "/tmp/", extracted.substr(0, extracted.rfind('/') + 1)) << "the caller's name is resolved";
+    EXPECT_EQ(extracted, StrValCStr(table.fileName));
+    EXPECT_STREQ("1", StrValCStr(IniFileGet(table, StrVal("video"), StrVal("FULL"))));
+    // A file on disk wins over the archive entry.
+    ASSERT_EQ(0, mkdir("config", 0700));
+    WriteFileBytes("config/game.ini", "[Video]\nfull=0\n");
+    name = StrVal("config/game.ini");
+    IniFileLoad(table, name);
+    EXPECT_STREQ("config/game.ini", StrValCStr(name));
+    EXPECT_STREQ("0", StrValCStr(IniFileGet(table, StrVal("video"), StrVal("full"))));
+    DestroyArchiveReader(engine.mediaArchive);
+    engine.mediaArchive = nullptr;
 }
 
 using IniSave = FolderTest;
