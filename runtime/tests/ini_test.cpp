@@ -123,6 +123,14 @@ TEST_F(IniGrammar, SurvivesRandomBytes) {
         for (int32_t s = 0; s < table.sections.Count(); ++s)
             for (int32_t k = 0; k < table.sections[s].keys.Count(); ++k)
                 ASSERT_GT(StrValLength(table.sections[s].keys[k].value), 0);
+        // Whatever was loaded survives a save and a second load unchanged.
+        if (round % 20 != 0) continue;
+        const std::string first = Dump(table);
+        table.dirty = 1;
+        ASSERT_TRUE(IniFileSave(table));
+        StrVal name("t.ini");
+        IniFileLoad(table, name);
+        ASSERT_EQ(first, Dump(table));
     }
 }
 
