@@ -1,0 +1,105 @@
+// Load on loopback: 32 participant processes each send 1000 texts to the
+// host's player. Every text must arrive exactly once and in order per
+// sender; the test prints the message rate and the delivery latency.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <map>
+
+#include "net/net_commands.h"
+#include "net/tests/net_test_util.h"
+#include "runtime/engine_state.h"
+
+namespace {
+
+constexpr int kParticipants = 32;
+constexpr int kMessages = 1000;
+// The server reads one message per participant per 10 ms cycle, so a
+// participant is paced just below that.
+constexpr int kSendIntervalUs = 12000;
+
+std::string Text(const StrVal& s) { return StrValCStr(s); }
+
+int Participant(uint16_t port, int go, int done) {
+    char c = 0;
+    if (read(go, &c, 1) != 1) return 10;
+    engine.netSession = CreateNetSession();
+    if (JoinSession("", StrVal(std::to_string(port).c_str())) != 1) return 11;
+    std::string id = Text(AddLocalPeer("load"));
+    if (id == "-1") return 12;
+    int64_t next = nettest::NowUs();
+    for (int i = 0; i < kMessages; ++i) {
+        while (nettest::NowUs() < next) std::this_thread::sleep_for(std::chrono::microseconds(500));
+        next += kSendIntervalUs;
+        std::string text = std::to_string(i) + " " + std::to_string(nettest::NowUs());
+        // A refused write sent nothing, so trying again cannot duplicate.
+        while (SendTextMessage(StrVal(id.c_str()), "101", StrVal(text.c_str())) != 1)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    if (read(done, &c, 1) != 1) return 13;
+    CloseNetSession(engine.netSession);
+    engine.netSession = nullptr;
+    return 0;
+}
+
+TEST(NetLoad, ThirtyTwoParticipantsThousandMessagesEach) {
+    uint16_t port = nettest::FreePort();
+    int go[2], done[2];
+    ASSERT_EQ(pipe(go), 0);
+    ASSERT_EQ(pipe(done), 0);
+    std::vector<pid_t> children;
+    for (int i = 0; i < kParticipants; ++i)
+        children.push_back(nettest::RunChild([&] { return Participant(port, go[0], done[0]); }));
+
+    engine.netSession = CreateNetSession();
+    ASSERT_EQ(HostSession(StrVal(std::to_string(port).c_str())), 1);
+    ASSERT_EQ(Text(AddLocalPeer("sink")), "101");
+    std::string start(kParticipants, 'g');
+    ASSERT_EQ(write(go[1], start.data(), start.size()), static_cast<ssize_t>(start.size()));
+
+    std::map<std::string, int> nextSeq;
+    std::vector<int64_t> latencies;
+    latencies.reserve(kParticipants * kMessages);
+    int64_t first = 0, last = 0;
+    int64_t deadline = nettest::NowMs() + 120000;
+    bool inOrder = true;
+    while (latencies.size() < static_cast<size_t>(kParticipants * kMessages) && nettest::NowMs() < deadline) {
+        std::string text = Text(ReceiveMessage("101"));
+        if (text.empty()) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            continue;
+        }
+        int64_t now = nettest::NowUs();
+        int seq = 0;
+        long long sent = 0;
+        ASSERT_EQ(std::sscanf(text.c_str(), "%d %lld", &seq, &sent), 2);
+        std::string sender = Text(GetLastSender());
+        if (seq != nextSeq[sender]) inOrder = false;
+        nextSeq[sender] = seq + 1;
+        latencies.push_back(now - sent);
+        if (first == 0) first = sent;
+        last = now;
+    }
+    ASSERT_TRUE(write(done[1], start.data(), start.size()) > 0);
+    for (pid_t child : children) EXPECT_EQ(nettest::WaitChild(child, 30000), 0);
+
+    EXPECT_TRUE(inOrder);
+    EXPECT_EQ(nextSeq.size(), static_cast<size_t>(kParticipants));
+    for (const auto& entry : nextSeq) EXPECT_EQ(entry.second, kMessages) << entry.first;
+    ASSERT_EQ(latencies.size(), static_cast<size_t>(kParticipants * kMessages));
+    // Nothing more arrives: every message came exactly once.
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_EQ(Text(ReceiveMessage("101")), "");
+    EXPECT_EQ(engine.netSession->droppedMessages, 0);
+
+    std::sort(latencies.begin(), latencies.end());
+    double seconds = static_cast<double>(last - first) / 1e6;
+    std::printf("[ NetLoad ] %d messages in %.2f s: %.0f messages/s; latency median %.1f ms, p99 %.1f ms, max %.1f ms\n",
+                kParticipants * kMessages, seconds, kParticipants * kMessages / seconds,
+                latencies[latencies.size() / 2] / 1000.0, latencies[latencies.size() * 99 / 100] / 1000.0,
+                latencies.back() / 1000.0);
+    CloseNetSession(engine.netSession);
+    engine.netSession = nullptr;
+}
+
+}  // namespace
