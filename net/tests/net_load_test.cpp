@@ -1,5 +1,5 @@
 // Load on loopback: 32 participant processes each send 1000 texts to the
-// host's player. Every text must arrive exactly once and in order per
+// host's players. Every text must arrive exactly once and in order per
 // sender; the test prints the message rate and the delivery latency.
 #include <gtest/gtest.h>
 
@@ -20,7 +20,11 @@ constexpr int kSendIntervalUs = 12000;
 
 std::string Text(const StrVal& s) { return StrValCStr(s); }
 
-int Participant(uint16_t port, int go, int done) {
+// The host has four players, so a short stall of the reading test thread
+// does not fill one player's queue (256) and drop messages.
+constexpr int kSinks = 4;
+
+int Participant(int index, uint16_t port, int go, int done) {
     char c = 0;
     if (read(go, &c, 1) != 1) return 10;
     engine.netSession = CreateNetSession();
@@ -33,7 +37,8 @@ int Participant(uint16_t port, int go, int done) {
         next += kSendIntervalUs;
         std::string text = std::to_string(i) + " " + std::to_string(nettest::NowUs());
         // A refused write sent nothing, so trying again cannot duplicate.
-        while (SendTextMessage(StrVal(id.c_str()), "101", StrVal(text.c_str())) != 1)
+        std::string sink = std::to_string(101 + index % kSinks);
+        while (SendTextMessage(StrVal(id.c_str()), StrVal(sink.c_str()), StrVal(text.c_str())) != 1)
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     if (read(done, &c, 1) != 1) return 13;
@@ -49,11 +54,11 @@ TEST(NetLoad, ThirtyTwoParticipantsThousandMessagesEach) {
     ASSERT_EQ(pipe(done), 0);
     std::vector<pid_t> children;
     for (int i = 0; i < kParticipants; ++i)
-        children.push_back(nettest::RunChild([&] { return Participant(port, go[0], done[0]); }));
+        children.push_back(nettest::RunChild([&] { return Participant(i, port, go[0], done[0]); }));
 
     engine.netSession = CreateNetSession();
     ASSERT_EQ(HostSession(StrVal(std::to_string(port).c_str())), 1);
-    ASSERT_EQ(Text(AddLocalPeer("sink")), "101");
+    for (int i = 0; i < kSinks; ++i) ASSERT_EQ(Text(AddLocalPeer("sink")), std::to_string(101 + i));
     std::string start(kParticipants, 'g');
     ASSERT_EQ(write(go[1], start.data(), start.size()), static_cast<ssize_t>(start.size()));
 
@@ -63,10 +68,24 @@ TEST(NetLoad, ThirtyTwoParticipantsThousandMessagesEach) {
     int64_t first = 0, last = 0;
     int64_t deadline = nettest::NowMs() + 120000;
     bool inOrder = true;
+    int sink = 0;
     while (latencies.size() < static_cast<size_t>(kParticipants * kMessages) && nettest::NowMs() < deadline) {
-        std::string text = Text(ReceiveMessage("101"));
+        sink = (sink + 1) % kSinks;
+        std::string text = Text(ReceiveMessage(StrVal(std::to_string(101 + sink).c_str())));
+        ASSERT_EQ(engine.netSession->droppedMessages, 0) << "the test fell behind its queues";
+        if (text.empty() && nettest::NowMs() % 100 == 0) {
+            // A participant that gave up early ends the test at once.
+            for (pid_t& child : children) {
+                int status = 0;
+                if (child > 0 && waitpid(child, &status, WNOHANG) == child) {
+                    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+                        << "participant ended early with " << WEXITSTATUS(status);
+                    child = -child;
+                }
+            }
+        }
         if (text.empty()) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            if (sink == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
             continue;
         }
         int64_t now = nettest::NowUs();
@@ -81,7 +100,8 @@ TEST(NetLoad, ThirtyTwoParticipantsThousandMessagesEach) {
         last = now;
     }
     ASSERT_TRUE(write(done[1], start.data(), start.size()) > 0);
-    for (pid_t child : children) EXPECT_EQ(nettest::WaitChild(child, 30000), 0);
+    for (pid_t child : children)
+        if (child > 0) EXPECT_EQ(nettest::WaitChild(child, 30000), 0);
 
     EXPECT_TRUE(inOrder);
     EXPECT_EQ(nextSeq.size(), static_cast<size_t>(kParticipants));
@@ -89,7 +109,7 @@ TEST(NetLoad, ThirtyTwoParticipantsThousandMessagesEach) {
     ASSERT_EQ(latencies.size(), static_cast<size_t>(kParticipants * kMessages));
     // Nothing more arrives: every message came exactly once.
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    EXPECT_EQ(Text(ReceiveMessage("101")), "");
+    for (int i = 0; i < kSinks; ++i) EXPECT_EQ(Text(ReceiveMessage(StrVal(std::to_string(101 + i).c_str()))), "");
     EXPECT_EQ(engine.netSession->droppedMessages, 0);
 
     std::sort(latencies.begin(), latencies.end());
