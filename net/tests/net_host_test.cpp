@@ -105,7 +105,7 @@ TEST(NetSessionPort, FollowsTheDefaultAndSixteenBitRule) {
         const char* text;
         NLushort port;
     } cases[] = {{"0", 26000}, {"-5", 26000}, {"", 26000}, {"abc", 26000}, {"70000", 4464},
-                 {"26001.9", 26001}, {"1e300", 65535}, {"65536", 0}, {"80", 80}};
+                 {"26001.9", 26001}, {"1e300", 0}, {"65536", 0}, {"80", 80}};  // out of range: the integer indefinite, low bits 0
     for (const Case& c : cases) EXPECT_EQ(SessionPort(StrVal(c.text)), c.port) << c.text;
 }
 

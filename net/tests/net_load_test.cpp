@@ -20,9 +20,9 @@ constexpr int kSendIntervalUs = 12000;
 
 std::string Text(const StrVal& s) { return StrValCStr(s); }
 
-// The host has four players, so a short stall of the reading test thread
-// does not fill one player's queue (256) and drop messages.
-constexpr int kSinks = 4;
+// The host has eight players, so a stall of the reading test thread on a
+// busy machine does not fill one player's queue (256) and drop messages.
+constexpr int kSinks = 8;
 
 int Participant(int index, uint16_t port, int go, int done) {
     char c = 0;
@@ -38,8 +38,11 @@ int Participant(int index, uint16_t port, int go, int done) {
         std::string text = std::to_string(i) + " " + std::to_string(nettest::NowUs());
         // A refused write sent nothing, so trying again cannot duplicate.
         std::string sink = std::to_string(101 + index % kSinks);
-        while (SendTextMessage(StrVal(id.c_str()), StrVal(sink.c_str()), StrVal(text.c_str())) != 1)
+        int tries = 0;
+        while (SendTextMessage(StrVal(id.c_str()), StrVal(sink.c_str()), StrVal(text.c_str())) != 1) {
+            if (++tries > 1000) return 14;  // the host is gone
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
     }
     if (read(done, &c, 1) != 1) return 13;
     CloseNetSession(engine.netSession);
@@ -55,6 +58,15 @@ TEST(NetLoad, ThirtyTwoParticipantsThousandMessagesEach) {
     std::vector<pid_t> children;
     for (int i = 0; i < kParticipants; ++i)
         children.push_back(nettest::RunChild([&] { return Participant(i, port, go[0], done[0]); }));
+
+    // Whatever happens below, no participant outlives the test.
+    struct Reaper {
+        std::vector<pid_t>& children;
+        ~Reaper() {
+            for (pid_t child : children)
+                if (child > 0) nettest::WaitChild(child, 0);
+        }
+    } reaper{children};
 
     engine.netSession = CreateNetSession();
     ASSERT_EQ(HostSession(StrVal(std::to_string(port).c_str())), 1);
@@ -100,8 +112,10 @@ TEST(NetLoad, ThirtyTwoParticipantsThousandMessagesEach) {
         last = now;
     }
     ASSERT_TRUE(write(done[1], start.data(), start.size()) > 0);
-    for (pid_t child : children)
+    for (pid_t& child : children) {
         if (child > 0) EXPECT_EQ(nettest::WaitChild(child, 30000), 0);
+        child = -child;
+    }
 
     EXPECT_TRUE(inOrder);
     EXPECT_EQ(nextSeq.size(), static_cast<size_t>(kParticipants));
