@@ -6,6 +6,7 @@
 
 #include "engine3d/rainbows3d.h"
 #include "media/commands/commands_2d.h"
+#include "media/desktop/gl_entry_points.h"
 #include "media/desktop/input_device.h"
 #include "media/desktop/opengl_rainbows.h"
 #include "media/desktop/sound_device.h"
@@ -18,6 +19,7 @@
 #include "runtime/engine_state.h"
 #include "runtime/error_log.h"
 #include "runtime/errors.h"
+#include "runtime/platform_info.h"
 #include "runtime/random.h"
 
 using platform::Windows;
@@ -52,6 +54,7 @@ int32_t EngineStartup(uintptr_t instance, uintptr_t, const char*, int32_t showMo
         ProgramEnd();
     }
     engine.mainWindow = renderer.window;
+    SetGlExtensionQuery(GlEntryPointExists);
     Windows().SetWindowText(engine.mainWindow, title);
     engine.title = title;
 
