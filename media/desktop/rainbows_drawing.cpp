@@ -11,12 +11,18 @@
 #ifndef GL_TEXTURE0_ARB
 #define GL_TEXTURE0_ARB 0x84C0
 #define GL_TEXTURE1_ARB 0x84C1
+#define GL_ACTIVE_TEXTURE_ARB 0x84E0
 #endif
 
 namespace {
 
 // The polygon list of BeginPolygon / AddPolygonVertex / RenderPolygon.
 GrowArray<PolyVertex> polygonList{128, 512};
+
+// Texture unit 1's enable as BindSprite last set it (-1: not known). Sprites
+// drawn one after another then change no GL state, so the driver can join
+// their quads into one draw instead of flushing once per sprite.
+int32_t detailUnitEnabled = -1;
 
 // The cell of frame n: column and row in a grid counted from the top left.
 // A frame width beyond the picture leaves no whole cell, and then no frame.
@@ -69,14 +75,23 @@ void OpenGLRainbows::BindSprite(int32_t a, int32_t b, int32_t useTwin, const uin
         return;
     }
     // With two sprites the second is the base texture (unit 0), the first the detail (unit 1).
-    gl.glActiveTextureARB(GL_TEXTURE1_ARB);
-    if (a >= 0 && b >= 0) {
-        glBindTexture(GL_TEXTURE_2D, textureOf(a));
-        glEnable(GL_TEXTURE_2D);
+    // Unbinding everything always resets unit 1, whatever others did to it.
+    const bool detail = a >= 0 && b >= 0;
+    if (detail || detailUnitEnabled != 0 || a < 0) {
+        gl.glActiveTextureARB(GL_TEXTURE1_ARB);
+        if (detail) {
+            glBindTexture(GL_TEXTURE_2D, textureOf(a));
+            glEnable(GL_TEXTURE_2D);
+        } else {
+            glDisable(GL_TEXTURE_2D);
+        }
+        detailUnitEnabled = detail ? 1 : 0;
+        gl.glActiveTextureARB(GL_TEXTURE0_ARB);
     } else {
-        glDisable(GL_TEXTURE_2D);
+        GLint active = 0;
+        glGetIntegerv(GL_ACTIVE_TEXTURE_ARB, &active);
+        if (active != GL_TEXTURE0_ARB) gl.glActiveTextureARB(GL_TEXTURE0_ARB);
     }
-    gl.glActiveTextureARB(GL_TEXTURE0_ARB);
     if (a < 0) {
         glDisable(GL_TEXTURE_2D);
     } else {
