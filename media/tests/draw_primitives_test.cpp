@@ -176,3 +176,48 @@ TEST_F(DrawCollision, NarrowSpritesReadTheirMaskWithoutPadding) {
 }
 
 }  // namespace
+
+namespace {
+
+GLint BoundOnUnit(GLenum unit, GLboolean* enabled) {
+    glActiveTexture(unit);
+    GLint name = 0;
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &name);
+    *enabled = glIsEnabled(GL_TEXTURE_2D);
+    glActiveTexture(GL_TEXTURE0);
+    return name;
+}
+
+TEST_F(Draw, BindSpritePutsTheSecondSpriteOnUnitZero) {
+    const std::string path = WriteBmp("s.bmp", 4, 4, std::vector<uint8_t>(48, 100));
+    ASSERT_EQ(renderer->LoadSpriteFile(1, path.c_str(), -1, 0), 1);
+    ASSERT_EQ(renderer->LoadSpriteFile(2, path.c_str(), -1, 0), 1);
+    const SpriteRecord& one = renderer->sprites[1];
+    const SpriteRecord& two = renderer->sprites[2];
+    GLboolean on0 = GL_FALSE, on1 = GL_FALSE;
+
+    renderer->BindSprite(1, 2, 0, nullptr);
+    EXPECT_EQ(BoundOnUnit(GL_TEXTURE0, &on0), static_cast<GLint>(two.texture));
+    EXPECT_EQ(BoundOnUnit(GL_TEXTURE1, &on1), static_cast<GLint>(one.texture));
+    EXPECT_TRUE(on0 && on1);
+    EXPECT_EQ(renderer->boundSprite, 1);
+    EXPECT_EQ(renderer->secondBoundSprite, 2);
+
+    // One sprite again: unit 1 is switched off, the twin is chosen on request.
+    renderer->BindSprite(1, -1, 1, nullptr);
+    EXPECT_EQ(BoundOnUnit(GL_TEXTURE0, &on0), static_cast<GLint>(one.twinTexture));
+    BoundOnUnit(GL_TEXTURE1, &on1);
+    EXPECT_TRUE(on0);
+    EXPECT_FALSE(on1);
+
+    // A caller's own table of texture names.
+    const uint32_t table[3] = {0, two.twinTexture, one.texture};
+    renderer->BindSprite(2, -1, 0, table);
+    EXPECT_EQ(BoundOnUnit(GL_TEXTURE0, &on0), static_cast<GLint>(one.texture));
+
+    renderer->BindSprite(-1, -1, 0, nullptr);
+    BoundOnUnit(GL_TEXTURE0, &on0);
+    EXPECT_FALSE(on0);
+}
+
+}  // namespace
