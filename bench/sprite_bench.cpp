@@ -1,8 +1,9 @@
 // Sprites per frame at 60 fps: N blended 32 x 32 sprites drawn each frame
 // through OpenGLRainbows::RenderSprite, next to the same workload through
-// SDL2's own renderer (SDL_RenderCopy) in the same run. For each path the
-// largest N whose frames average at most 1000/60 ms is found by bisection on
-// short runs, then confirmed over 300 frames. Run under xvfb-run -a.
+// SDL2's own renderer (SDL_RenderCopy) in the same run, both with linear
+// filtering (the engine's default smoothing) and with nearest texels. For each
+// the largest N whose frames average at most 1000/60 ms is found by bisection
+// on short runs, then confirmed over 300 frames. Run under xvfb-run -a.
 #include <GL/gl.h>
 #include <SDL2/SDL.h>
 
@@ -81,7 +82,7 @@ struct Result {
     double confirmMs = 0;
 };
 
-Result RunRenderer(const std::vector<uint8_t>& pixels) {
+Result RunRenderer(const std::vector<uint8_t>& pixels, bool linear) {
     platform::InstallSdlWindowSystem();
     SetGameWindowProc(QuietWindowProc);
     OpenGLRainbows renderer;
@@ -100,6 +101,7 @@ Result RunRenderer(const std::vector<uint8_t>& pixels) {
 
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    renderer.SetSmoothing(linear ? 1 : 0);
     const std::vector<Position> where = Positions(1 << 20);
     const auto frame = [&](int n) {
         glClear(GL_COLOR_BUFFER_BIT);
@@ -113,7 +115,8 @@ Result RunRenderer(const std::vector<uint8_t>& pixels) {
     return result;
 }
 
-Result RunSdlRenderer(const std::vector<uint8_t>& pixels) {
+Result RunSdlRenderer(const std::vector<uint8_t>& pixels, bool linear) {
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, linear ? "linear" : "nearest");
     SDL_Window* window = SDL_CreateWindow("bench", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kWidth, kHeight, 0);
     SDL_Renderer* sdl = window ? SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED) : nullptr;
     if (!sdl) {
@@ -153,12 +156,17 @@ Result RunSdlRenderer(const std::vector<uint8_t>& pixels) {
 
 int main() {
     const std::vector<uint8_t> pixels = SpritePixels();
-    const Result ours = RunRenderer(pixels);
-    const Result sdl = RunSdlRenderer(pixels);
-    std::printf("OpenGLRainbows::RenderSprite: %d sprites per frame at 60 fps (300 frames: %.2f ms per frame)\n",
-                ours.sprites, ours.confirmMs);
-    std::printf("SDL_RenderCopy:               %d sprites per frame at 60 fps (300 frames: %.2f ms per frame)\n",
-                sdl.sprites, sdl.confirmMs);
-    if (sdl.sprites > 0) std::printf("ratio: %.2f\n", static_cast<double>(ours.sprites) / sdl.sprites);
-    return ours.sprites > 0 && sdl.sprites > 0 ? 0 : 1;
+    bool ok = true;
+    for (bool linear : {true, false}) {
+        const Result ours = RunRenderer(pixels, linear);
+        const Result sdl = RunSdlRenderer(pixels, linear);
+        const char* filter = linear ? "linear" : "nearest";
+        std::printf("%-7s OpenGLRainbows::RenderSprite: %5d sprites per frame at 60 fps (300 frames: %.2f ms each)\n",
+                    filter, ours.sprites, ours.confirmMs);
+        std::printf("%-7s SDL_RenderCopy:               %5d sprites per frame at 60 fps (300 frames: %.2f ms each)\n",
+                    filter, sdl.sprites, sdl.confirmMs);
+        if (sdl.sprites > 0) std::printf("%-7s ratio: %.2f\n", filter, static_cast<double>(ours.sprites) / sdl.sprites);
+        ok = ok && ours.sprites > 0 && sdl.sprites > 0;
+    }
+    return ok ? 0 : 1;
 }
