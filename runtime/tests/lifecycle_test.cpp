@@ -32,6 +32,7 @@ protected:
         folder_ = mkdtemp(pattern);
         setenv("TMPDIR", folder_.c_str(), 1);
         platform::SetWindowSystem(&windows_);
+        clock_.stepPerRead = 10;  // time moves 10 microseconds per read
         host::SetClock(&clock_);
     }
     void TearDown() override {
@@ -209,6 +210,26 @@ TEST_F(LifecycleTest, FailedWindowCreationEndsInOrder) {
     windows_.failCreateWindow = true;
     EXPECT_EXIT(EngineStartup(0, 0, "", 10, "Spotwen"), ::testing::ExitedWithCode(0),
                 "window could not be created");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(LifecycleTest, RunProgramAndEndStartsTheCommandWithoutAShell) {
+    std::string marker = folder_ + "/started";
+    std::string command = "touch \"" + marker + "\" ;" + " touch \"" + folder_ + "/injected\"";
+    EXPECT_EXIT(
+        {
+            EngineStartup(0, 0, "", 10, "Spotwen");
+            RunProgramAndEnd(StrVal(command.c_str()));
+        },
+        ::testing::ExitedWithCode(0), "");
+    // The program runs on after we ended; give it a moment.
+    for (int i = 0; i < 100 && access(marker.c_str(), F_OK) != 0; ++i) usleep(20000);
+    EXPECT_EQ(access(marker.c_str(), F_OK), 0);
+    // ";" reached touch as a file name, not a shell as a command separator.
+    EXPECT_NE(access((folder_ + "/injected").c_str(), F_OK), 0);
 }
 
 }  // namespace
