@@ -6,19 +6,17 @@
 #include <cmath>
 #include <cstdint>
 
-// Truncates toward zero; NaN gives 0; values beyond the int range clamp to it.
+// Truncates toward zero. NaN and values outside the int range give INT32_MIN,
+// the "integer indefinite" the desktop program's processor produces, so such
+// values keep failing range checks the way programs saw them fail.
 inline int32_t DoubleToInt(double value) {
-    if (std::isnan(value)) return 0;
-    if (value >= 2147483647.0) return INT32_MAX;
-    if (value <= -2147483648.0) return INT32_MIN;
+    if (!(value > -2147483649.0 && value < 2147483648.0)) return INT32_MIN;
     return static_cast<int32_t>(value);
 }
 
 // As DoubleToInt, over the 64-bit range.
 inline int64_t DoubleToInt64(double value) {
-    if (std::isnan(value)) return 0;
-    if (value >= 9223372036854775807.0) return INT64_MAX;
-    if (value <= -9223372036854775808.0) return INT64_MIN;
+    if (!(value >= -9223372036854775808.0 && value < 9223372036854775808.0)) return INT64_MIN;
     return static_cast<int64_t>(value);
 }
 

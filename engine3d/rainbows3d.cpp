@@ -1,0 +1,17 @@
+// The 3D engine object as far as start-up and the frame step use it.
+#include "engine3d/rainbows3d.h"
+
+#include "runtime/convert.h"
+
+int32_t textureMipmap = 0;
+
+Rainbows3D::Rainbows3D(OpenGLRainbows* owner) : renderer(owner) {}
+
+void Rainbows3D::SetShadowPass(bool on) {
+    if (on == shadowPass) return;
+    shadowPass = on;
+}
+
+void Rainbows3D::UseShader(uint32_t slot) { currentShader = slot < 255 ? static_cast<int32_t>(slot) : -1; }
+
+void SetTextureMipmap(double flag) { textureMipmap = DoubleToInt(flag); }

@@ -1,0 +1,71 @@
+// SoundMixer: a fixed pool of voices mixed into 16-bit stereo at the output
+// rate. Voices of one sound share its samples and keep their own position,
+// level and state. The main thread changes voices; the audio thread mixes;
+// one mutex keeps them apart.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+// A sound's samples, interleaved 16-bit stereo at the mixer's rate.
+struct SoundData {
+    std::vector<int16_t> samples;
+    uint32_t Frames() const { return static_cast<uint32_t>(samples.size() / 2); }
+};
+
+class SoundMixer {
+public:
+    static constexpr int32_t kSilence = -10000;  // hundredths of a decibel
+
+    explicit SoundMixer(int voiceCount);
+
+    // A voice over `data`; -1 when the pool is full. A voice without controls
+    // ignores level and pan and plays at full level, centred.
+    int AllocateVoice(std::shared_ptr<const SoundData> data, bool controls);
+    // A second voice over the same samples with the same controls.
+    int DuplicateVoice(int voice);
+    void FreeVoice(int voice);
+
+    bool Play(int voice, bool loop);
+    // Stops where it is; the position is kept.
+    void Stop(int voice);
+    void SetPosition(int voice, uint32_t frame);
+    uint32_t Position(int voice);
+    uint32_t Frames(int voice);
+    bool IsPlaying(int voice);
+    // Level in hundredths of a decibel (0 full, -10000 silent); false without controls.
+    bool SetVolume(int voice, int32_t hundredthsDb);
+    // -10000 (left only) .. 10000 (right only): the other side is attenuated.
+    bool SetPan(int voice, int32_t hundredthsDb);
+    // A linear factor on top of the level (music volume).
+    void SetLinearGain(int voice, float gain);
+    int FreeVoiceCount();
+    int VoiceCapacity() const { return static_cast<int>(voices.size()); }
+
+    // Audio thread: adds every playing voice into `frames` stereo frames.
+    void Mix(int16_t* out, int frames);
+    static void MixCallback(void* mixer, int16_t* out, int frames);
+
+private:
+    struct Voice {
+        std::shared_ptr<const SoundData> data;
+        bool used = false;
+        bool playing = false;
+        bool loop = false;
+        bool controls = true;
+        int32_t volume = 0;
+        int32_t pan = 0;
+        float linear = 1.0f;
+        float gainLeft = 1.0f;
+        float gainRight = 1.0f;
+        uint32_t position = 0;
+    };
+    bool Valid(int voice) const;
+    static void UpdateGains(Voice& voice);
+
+    std::mutex mutex;
+    std::vector<Voice> voices;
+    std::vector<int32_t> accumulator;  // one mix block, made once
+};

@@ -1,0 +1,18 @@
+// The network thread of a running session: it reads every socket, announces
+// and frees local peers, hands ids and answers to the commands, and in the
+// hosting program serves the session. Started and stopped only through here.
+#pragma once
+
+#include "net/net_session.h"
+
+// Connections and players per connection the server keeps at most.
+constexpr int kNetMaxConnections = 64;
+constexpr int kNetMaxPlayersPerConnection = 16;
+
+// Marks the thread running before it exists, so a stop cannot be lost to the
+// thread's start; false (and nothing running) when it cannot be created.
+bool StartNetThread(NetSession& session);
+// Sets the stop flag, polls the running flag every 50 ms, then joins.
+void StopNetThread(NetSession& session);
+
+void* NetThreadMain(void* session);

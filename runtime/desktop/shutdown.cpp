@@ -1,0 +1,127 @@
+// The engine's shutdown in its fixed order and the program end.
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "media/desktop/input_device.h"
+#include "media/desktop/music.h"
+#include "media/desktop/opengl_rainbows.h"
+#include "media/desktop/sound_device.h"
+#include "media/desktop/sound_slot.h"
+#include "net/net_session.h"
+#include "platform/host.h"
+#include "platform/window_system.h"
+#include "runtime/archive.h"
+#include "runtime/convert.h"
+#include "runtime/desktop/desktop_lifecycle.h"
+#include "runtime/engine_state.h"
+#include "runtime/error_log.h"
+#include "runtime/errors.h"
+
+extern char** environ;
+
+namespace {
+
+std::string FormatInt(double value) { return std::to_string(DoubleToInt(value)); }
+
+[[noreturn]] void DesktopProgramEnd() {
+    EngineShutdown();
+    if (engine.debug != 0) {
+        AppendErrorLog("-End On Line");
+        AppendErrorLog(FormatInt(engine.errorCode).c_str());
+        AppendErrorLog(std::to_string(DoubleToInt(engine.errorLine) - 1).c_str());
+        AppendErrorLog(FormatInt(engine.currentLine).c_str());
+        AppendErrorLog(FormatInt(engine.currentFile).c_str());
+    }
+    std::fflush(stdout);
+    std::exit(0);
+}
+
+// Splits a command line as the replaced platform's runtime does: blanks
+// separate arguments, double quotes group, backslashes before a quote escape.
+std::vector<std::string> SplitCommandLine(const std::string& line) {
+    std::vector<std::string> args;
+    size_t i = 0;
+    while (i < line.size()) {
+        while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) ++i;
+        if (i >= line.size()) break;
+        std::string arg;
+        bool quoted = false;
+        for (; i < line.size(); ++i) {
+            char c = line[i];
+            if (!quoted && (c == ' ' || c == '\t')) break;
+            if (c == '\\') {
+                size_t slashes = 0;
+                while (i < line.size() && line[i] == '\\') { ++slashes; ++i; }
+                if (i < line.size() && line[i] == '"') {
+                    arg.append(slashes / 2, '\\');
+                    if (slashes % 2) { arg += '"'; continue; }
+                    --i;
+                    continue;
+                }
+                arg.append(slashes, '\\');
+                --i;
+                continue;
+            }
+            if (c == '"') { quoted = !quoted; continue; }
+            arg += c;
+        }
+        args.push_back(arg);
+    }
+    return args;
+}
+
+}  // namespace
+
+void InstallDesktopProgramEnd() { SetProgramEndHandler(DesktopProgramEnd); }
+
+void EngineShutdown() {
+    // Back to the program's folder: cut the module path after its last '\'.
+    std::string module = host::ModuleFileName().substr(0, 1023);
+    while (!module.empty() && module.back() != '\\') module.pop_back();
+    host::SetCurrentFolder(module);
+
+    host::TimeEndPeriod(1);
+    ShutdownMusic();
+
+    delete engine.renderer;
+    engine.renderer = nullptr;
+
+    delete engine.inputDevice;
+    engine.inputDevice = nullptr;
+
+    delete[] engine.soundSlots;  // destroyed from the last to the first
+    engine.soundSlots = nullptr;
+    delete engine.soundDevice;
+    engine.soundDevice = nullptr;
+
+    CloseNetSession(engine.netSession);
+    engine.netSession = nullptr;
+
+    DestroyArchiveReader(engine.musicArchive);
+    engine.musicArchive = nullptr;
+    DestroyArchiveReader(engine.mediaArchive);
+    engine.mediaArchive = nullptr;
+
+    if (engine.mainWindow && platform::HasWindowSystem()) platform::Windows().DestroyWindow(engine.mainWindow);
+    engine.mainWindow = 0;
+}
+
+void RunProgramAndEnd(const StrVal& command) {
+    EngineShutdown();
+    std::vector<std::string> args = SplitCommandLine(StrValCStr(command));
+    if (!args.empty()) {
+        std::vector<char*> argv;
+        for (std::string& arg : args) argv.push_back(&arg[0]);
+        argv.push_back(nullptr);
+        pid_t pid = 0;
+        // Started directly, never through a shell, so the text cannot add commands.
+        posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ);
+    }
+    std::fflush(stdout);
+    std::exit(0);
+}

@@ -1,0 +1,120 @@
+// Engine start-up: creates the window through the renderer and the engine's
+// singletons in their fixed order, shows "Loading..." for one frame and
+// prints "Init OK".
+#include <cstdio>
+#include <string>
+
+#include "engine3d/rainbows3d.h"
+#include "media/commands/commands_2d.h"
+#include "media/desktop/input_device.h"
+#include "media/desktop/opengl_rainbows.h"
+#include "media/desktop/sound_device.h"
+#include "media/desktop/sound_slot.h"
+#include "net/net_session.h"
+#include "platform/host.h"
+#include "platform/window_system.h"
+#include "runtime/archive.h"
+#include "runtime/desktop/desktop_lifecycle.h"
+#include "runtime/engine_state.h"
+#include "runtime/error_log.h"
+#include "runtime/errors.h"
+#include "runtime/random.h"
+
+using platform::Windows;
+
+namespace {
+
+// The program's folder: the module path cut at its last separator (the first
+// character is never examined); without a separator the whole name stays.
+std::string ProgramFolder() {
+    std::string module = host::ModuleFileName().substr(0, 1023);
+    for (size_t i = module.size(); i > 1; --i) {
+        char c = module[i - 1];
+        if (c == '/' || c == '\\') return module.substr(0, i - 1);
+    }
+    return module;
+}
+
+}  // namespace
+
+int32_t EngineStartup(uintptr_t instance, uintptr_t, const char*, int32_t showMode, const char* title) {
+    InstallDesktopProgramEnd();
+    SetGameWindowProc(MainWindowProc);
+
+    engine.pauseWhenInactive = 1;
+    engine.renderer = new OpenGLRainbows();
+    OpenGLRainbows& renderer = *engine.renderer;
+    if (!renderer.CreateGameWindow(instance, engine.width, engine.height, 0, engine.framesPerSecond, engine.samples,
+                                   engine.fullScreen != 0)) {
+        // Without a window nothing below can run: say so and end in order.
+        std::fprintf(stderr, "Spotwen: the window could not be created\n");
+        AppendErrorLog("Window creation failed");
+        ProgramEnd();
+    }
+    engine.mainWindow = renderer.window;
+    Windows().SetWindowText(engine.mainWindow, title);
+    engine.title = title;
+
+    DeleteErrorLog();
+
+    engine.inputDevice = new InputDevice();
+    engine.soundDevice = new SoundDevice();
+    engine.soundSlots = new SoundSlot[256];
+    engine.netSession = CreateNetSession();
+    engine.rainbows3D = new Rainbows3D(engine.renderer);
+
+    IsaacSeed(static_cast<uint32_t>(static_cast<uint64_t>(RawClockMs())));
+
+    if (engine.fullScreen != 0)
+        renderer.SetFullscreenMode();
+    else
+        renderer.SetWindowedMode();
+    engine.mainWindow = renderer.window;
+
+    engine.inputDevice->InitInput(engine.mainWindow, instance, engine.hidePointer != 0);
+    engine.soundDevice->CreateSoundDevice(engine.mainWindow);
+    engine.inputDevice->window = renderer.window;
+    engine.soundDevice->SetSoundWindow(renderer.window);
+
+    engine.currentFont = 0;
+
+    std::string folder = ProgramFolder();
+    host::SetCurrentFolder(folder);
+
+    engine.musicArchive = CreateArchiveReader();
+    engine.mediaArchive = CreateArchiveReader();
+    SetArchiveNames(StrVal(folder.c_str()), StrVal(folder.c_str()));
+
+    ClearBackground();
+    engine.nowMs = engine.previousMs = engine.startMs = RawClockMs();
+    renderer.SwapBuffersAndPace();
+    renderer.Setup2DView(0, 0, 0, 0);
+
+    double screenWidth = 0, screenHeight = 0;
+    GetScreenSize(screenWidth, screenHeight);
+    StrVal fontFile;
+    LoadFont(fontFile, 0);
+    fontFile = "smalfont.bmp";
+    LoadFont(fontFile, 0);
+
+    double cellWidth = 0, cellHeight = 0;
+    GetFontSize(cellWidth, cellHeight);
+    StrVal loading("Loading...");
+    PrintText(loading, (screenWidth - StrValLength(loading) * cellWidth) * 0.5, (screenHeight - cellHeight) * 0.5);
+    AdvanceFrame();
+
+    engine.paused = 0;
+    host::TimeBeginPeriod(1);
+    engine.nowMs = engine.previousMs = engine.startMs = RawClockMs();
+
+    if (showMode == 0) {
+        renderer.HideWindow();
+        Windows().ShowWindow(engine.mainWindow, false);
+    }
+
+    engine.inputDevice->ApplyPointerSetting(engine.hidePointer == 0);
+
+    std::printf("Init OK\n");
+    std::fflush(stdout);
+    return 0;
+}

@@ -1,0 +1,173 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "runtime/tests/values_fatal.h"
+#include "runtime/text_commands.h"
+
+namespace {
+
+std::string Text(const StrVal& s) { return StrValCStr(s); }
+
+TEST(TextSub, CutsAndClampsRanges) {
+    struct Case {
+        double start, count;
+        const char* result;
+    };
+    const Case cases[] = {
+        {1, 3, "ell"}, {3, 10, "lo"}, {5, 1, ""}, {-1, 2, ""}, {0, 0, ""}, {0, 5, "hello"},
+        {4.9, 1.9, ""} /* count becomes 0.1 */, {4.9, 0.5, ""}, {3.5, 1.2, "l"}, {2, -1, ""}, {6, 1, ""}, {NAN, 2, ""}, {1, NAN, ""}, {1, 1e300, "ello"},
+        {-1e300, 1e300, ""}, {1e300, 1, ""},
+    };
+    StrVal hello("hello");
+    for (const Case& c : cases) {
+        StrVal s = SubText(hello, c.start, c.count);
+        EXPECT_EQ(Text(s), c.result) << c.start << "," << c.count;
+        EXPECT_EQ(StrValLength(s), static_cast<int>(std::strlen(c.result)));
+    }
+    EXPECT_EQ(GetTextLength(hello), 5);
+    EXPECT_EQ(Text(SubText(StrVal(), 0, 3)), "");
+}
+
+TEST(TextFind, FindsFirstOccurrence) {
+    struct Case {
+        const char* text;
+        const char* search;
+        double position;
+    };
+    const Case cases[] = {{"hello", "l", 2}, {"hello", "xyz", -1}, {"hello", "", 0}, {"", "a", -1},
+                          {"", "", 0},       {"hello", "lo", 3},   {"hello", "hello!", -1}};
+    for (const Case& c : cases) {
+        StrVal text(c.text), search(c.search);
+        EXPECT_EQ(FindText(text, search), c.position) << c.text << " / " << c.search;
+        EXPECT_EQ(FindText(text, c.search), c.position);
+        EXPECT_EQ(FindText(c.text, search), c.position);
+        EXPECT_EQ(FindText(c.text, c.search), c.position);
+    }
+    EXPECT_EQ(FindText(StrVal(), StrVal()), 0);
+}
+
+TEST(TextReplace, ReplacesEveryOccurrenceOnce) {
+    struct Case {
+        const char* text;
+        const char* search;
+        const char* replacement;
+        const char* result;
+    };
+    const Case cases[] = {
+        {"hello world", "o", "0", "hell0 w0rld"}, {"aaa", "a", "aa", "aaaaaa"}, {"aabb", "ab", "", "ab"},
+        {"abc", "", "x", "abc"},                  {"abab", "ab", "xy", "xyxy"}, {"abc", "abc", "", ""},
+        {"x.y.z", ".", "::", "x::y::z"},          {"none", "q", "r", "none"},
+    };
+    for (const Case& c : cases) {
+        StrVal text(c.text);
+        StrVal result = ReplaceText(text, StrVal(c.search), StrVal(c.replacement));
+        EXPECT_EQ(Text(result), c.result) << c.text;
+        EXPECT_EQ(StrValLength(result), static_cast<int>(std::strlen(c.result)));
+        EXPECT_EQ(Text(text), c.text);  // the argument is not changed
+    }
+}
+
+TEST(TextCodes, CharacterCodesAndHex) {
+    EXPECT_EQ(CharCode(StrVal("A")), 65);
+    EXPECT_EQ(CharCode(StrVal("")), 0);
+    EXPECT_EQ(CharCode(StrVal("\xE9x")), 233);
+    struct Case {
+        double code;
+        const char* text;
+    };
+    const Case cases[] = {{65, "A"}, {321, "A"}, {65.9, "A"}, {0, ""}, {256, ""}, {-191, "A"},
+                          {32767, "\xFF"}, {32768 + 65, ""}, {-32768 + 65, "A"}, {NAN, ""}, {1e20, ""}};
+    for (const Case& c : cases) EXPECT_EQ(Text(CharFromCode(c.code)), c.text) << c.code;
+
+    const uint8_t bytes[] = {0x00, 0xAB, 0x7F};
+    EXPECT_EQ(Text(BytesToHex(bytes, 3)), "00AB7F");
+    EXPECT_EQ(StrValLength(BytesToHex(bytes, 3)), 6);
+    EXPECT_EQ(Text(BytesToHex(bytes, 0)), "");
+    EXPECT_EQ(Text(BytesToHex(bytes, -4)), "");
+}
+
+TEST(TextFormatNumber, PrintsFixedPointWithinItsBuffer) {
+    struct Case {
+        double width, decimals, value;
+        const char* text;
+    };
+    const Case cases[] = {
+        {8, 1, 3.14159, "     3.1"}, {6, 2, -2.5, " -2.50"}, {0, 0, 2.4, "2"},
+        {-6, 1, 2.5, "2.5   "},      {8.9, 1.9, 3.14159, "     3.1"}, {3, -2, 7.6, "  8"},
+        {NAN, NAN, 1.5, "2"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(Text(FormatNumber(c.width, c.decimals, c.value)), c.text);
+
+    // Texts beyond the buffer are cut at 511 characters, never overrun it.
+    for (double width : {2000.0, -2000.0, 1e12, -1e12}) {
+        StrVal s = FormatNumber(width, 1, 3);
+        EXPECT_EQ(StrValLength(s), 511) << width;
+    }
+    StrVal big = FormatNumber(0, 400, 1e300);
+    EXPECT_EQ(StrValLength(big), 511);
+    EXPECT_EQ(Text(big).substr(0, 4), "1000");
+}
+
+class TextSplit : public ValuesFatalTest {};
+
+TEST_F(TextSplit, FieldsAreRunsBetweenDelimiters) {
+    struct Case {
+        const char* text;
+        const char* delimiters;
+        std::vector<std::string> fields;
+    };
+    const Case cases[] = {
+        {"a,b,,c", ",", {"a", "b", "c"}},
+        {",a,", ",", {"a"}},
+        {"", ",", {}},
+        {" a  b ", " ", {"a", "b"}},
+        {"x;y z", "; ", {"x", "y", "z"}},
+        {"whole text", "", {"whole text"}},
+        {",,,", ",", {}},
+    };
+    for (const Case& c : cases) {
+        StrArray out;
+        StrArrayDim(out, 3);
+        *StrArrayElement(out, 2) = "stale";
+        double count = SplitText(StrVal(c.text), out, StrVal(c.delimiters));
+        ASSERT_EQ(count, static_cast<double>(c.fields.size())) << c.text;
+        EXPECT_EQ(out.d1, static_cast<int>(c.fields.size()));
+        for (size_t i = 0; i < c.fields.size(); ++i)
+            EXPECT_EQ(Text(*StrArrayElement(out, static_cast<int>(i))), c.fields[i]);
+        if (c.fields.empty()) EXPECT_FATAL_ERROR(9, StrArrayElement(out, 0));
+    }
+}
+
+TEST_F(TextSplit, TextMayBeAnElementOfTheOutArray) {
+    StrArray out;
+    StrArrayDim(out, 2);
+    *StrArrayElement(out, 0) = "one two three";
+    *StrArrayElement(out, 1) = " ";
+    EXPECT_EQ(SplitText(*StrArrayElement(out, 0), out, *StrArrayElement(out, 1)), 3);
+    EXPECT_EQ(Text(*StrArrayElement(out, 2)), "three");
+}
+
+TEST_F(TextSplit, ManyFieldsGrowTheList) {
+    std::string text;
+    for (int i = 0; i < 1000; ++i) text += std::to_string(i) + ",";
+    StrArray out;
+    EXPECT_EQ(SplitText(StrVal(text.c_str()), out, StrVal(",")), 1000);
+    EXPECT_EQ(Text(*StrArrayElement(out, 999)), "999");
+}
+
+TEST(TextSets, FirstInAndNotInSet) {
+    EXPECT_EQ(FindFirstInSet("abc,d", ",;"), 3);
+    EXPECT_EQ(FindFirstInSet("abc", ",;"), -1);
+    EXPECT_EQ(FindFirstInSet("", ","), -1);
+    EXPECT_EQ(FindFirstInSet("abc", ""), -1);
+    EXPECT_EQ(FindFirstNotInSet(",,a", ","), 2);
+    EXPECT_EQ(FindFirstNotInSet("", ","), 0);
+    EXPECT_EQ(FindFirstNotInSet("abc", ""), 0);
+    EXPECT_EQ(FindFirstNotInSet(",,", ","), 2);  // the end of the text
+}
+
+}  // namespace

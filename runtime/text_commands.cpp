@@ -1,0 +1,147 @@
+// Text commands: substring, search, replace, codes, hex, format and split.
+#include "runtime/text_commands.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <utility>
+
+#include "runtime/convert.h"
+#include "runtime/grow_array.h"
+#include "runtime/strval_ops.h"
+
+namespace {
+
+double FindIn(const char* text, const char* search) {
+    text = text ? text : "";
+    const char* found = std::strstr(text, search ? search : "");
+    return found ? static_cast<double>(found - text) : -1.0;
+}
+
+bool InsideBlock(const StrArray& array, const StrVal& s) {
+    return array.data != nullptr && &s >= array.data && &s < array.data + array.capacity;
+}
+
+}  // namespace
+
+double GetTextLength(const StrVal& text) { return text.length; }
+
+StrVal SubText(const StrVal& text, double start, double count) {
+    double length = text.length;
+    if (DoubleToInt64(start + count) > text.length) count = length - start;
+    // A NaN in either argument fails every test below and gives "" too.
+    if (!(count > 0) || !(start <= length) || !(start >= 0)) return StrVal();
+    int32_t from = DoubleToInt(start);
+    int32_t n = std::min(DoubleToInt(count), text.length - from);
+    StrVal result;
+    char* out = StrValBuffer(result, n);
+    std::memcpy(out, StrValCStr(text) + from, static_cast<size_t>(n));
+    out[n] = 0;
+    StrValRecount(result);
+    return result;
+}
+
+double FindText(const StrVal& text, const StrVal& search) { return FindIn(StrValCStr(text), StrValCStr(search)); }
+double FindText(const StrVal& text, const char* search) { return FindIn(StrValCStr(text), search); }
+double FindText(const char* text, const StrVal& search) { return FindIn(text, StrValCStr(search)); }
+double FindText(const char* text, const char* search) { return FindIn(text, search); }
+
+StrVal ReplaceText(const StrVal& text, const StrVal& search, const StrVal& replacement) {
+    StrVal result(text);
+    if (search.length == 0) return result;
+    int32_t scan = 0;
+    for (;;) {
+        if (scan > result.length) return result;
+        double found = FindIn(StrValCStr(result) + scan, StrValCStr(search));
+        if (found < 0) return result;
+        int32_t at = scan + static_cast<int32_t>(found);
+        if (search.length == replacement.length) {
+            // Bounded by the text: a search with a zero byte inside can match
+            // a prefix that ends before its length field does.
+            int32_t n = std::min(replacement.length, result.length - at);
+            std::memcpy(result.buffer + at, StrValCStr(replacement), static_cast<size_t>(n));
+        } else {
+            StrVal rebuilt = SubText(result, 0, at);
+            StrValAppend(rebuilt, replacement);
+            StrValAppend(rebuilt, SubText(result, static_cast<double>(at) + search.length, result.length));
+            result = std::move(rebuilt);
+        }
+        // Text a replacement produced is never searched again.
+        scan = at + replacement.length;
+    }
+}
+
+double CharCode(const StrVal& text) { return static_cast<unsigned char>(StrValCStr(text)[0]); }
+
+StrVal CharFromCode(double code) {
+    // Truncated to 16 bits: codes outside -32768..32767 (and NaN) are 0.
+    int32_t value = (code > -32769.0 && code < 32768.0) ? DoubleToInt(code) : 0;
+    const char text[2] = {static_cast<char>(value & 0xFF), 0};
+    return StrVal(text);
+}
+
+StrVal BytesToHex(const uint8_t* bytes, int count) {
+    static const char kDigits[] = "0123456789ABCDEF";
+    StrVal result;
+    if (count <= 0 || bytes == nullptr) return result;
+    char* out = StrValBuffer(result, 2 * count);
+    for (int i = 0; i < count; ++i) {
+        out[2 * i] = kDigits[bytes[i] >> 4];
+        out[2 * i + 1] = kDigits[bytes[i] & 15];
+    }
+    out[2 * count] = 0;
+    StrValRecount(result);
+    return result;
+}
+
+StrVal FormatNumber(double width, double decimals, double value) {
+    constexpr int kLimit = 1024;
+    int w = std::clamp(DoubleToInt(width), -kLimit, kLimit);
+    int d = std::clamp(DoubleToInt(decimals), 0, kLimit);
+    StrVal result;
+    char* out = StrValBuffer(result, 256);  // a 512-byte buffer
+    // snprintf is bounded by the buffer: longer texts are cut, never overrun.
+    std::snprintf(out, result.capacity, "%*.*f", w, d, value);
+    StrValRecount(result);
+    return result;
+}
+
+int FindFirstInSet(const char* text, const char* set) {
+    text = text ? text : "";
+    size_t n = std::strcspn(text, set ? set : "");
+    return text[n] != 0 ? static_cast<int>(n) : -1;
+}
+
+int FindFirstNotInSet(const char* text, const char* set) {
+    return static_cast<int>(std::strspn(text ? text : "", set ? set : ""));
+}
+
+double SplitText(const StrVal& text, StrArray& out, const StrVal& delimiters) {
+    // The arguments may be elements of out, which the first DIM empties.
+    StrVal textCopy, setCopy;
+    const StrVal* source = &text;
+    const StrVal* set = &delimiters;
+    if (InsideBlock(out, text)) source = &(textCopy = text);
+    if (InsideBlock(out, delimiters)) set = &(setCopy = delimiters);
+
+    StrArrayDim(out, 0, 0, 0, 0);
+    GrowArray<StrVal> fields(128, 512);
+    const char* p = StrValCStr(*source);
+    const char* delimiterText = StrValCStr(*set);
+    for (;;) {
+        p += FindFirstNotInSet(p, delimiterText);
+        if (*p == 0) break;
+        int end = FindFirstInSet(p, delimiterText);
+        int n = end < 0 ? static_cast<int>(std::strlen(p)) : end;
+        StrVal field;
+        char* buffer = StrValBuffer(field, n);
+        std::memcpy(buffer, p, static_cast<size_t>(n));
+        buffer[n] = 0;
+        StrValRecount(field);
+        fields.Append(field);
+        p += n;
+    }
+    StrArrayDim(out, fields.Count(), 0, 0, 0);
+    for (int32_t i = 0; i < fields.Count(); ++i) *StrArrayElement(out, i) = fields[i];
+    return fields.Count();
+}
