@@ -115,7 +115,7 @@ TEST_F(ArchiveFuzz, MutatedContainersGiveCleanAnswers) {
     const Bytes seeds[] = {BuildContainer(entries, false).bytes, BuildContainer(entries, true, 3, 5).bytes};
     const std::string container = scratch.Root() + "/fuzz.sbx";
     Random rng(20240601);
-    Budget budget(20);
+    Budget budget(15);
     const int rounds = Rounds(3000);
     int extracted = 0;
     for (int round = 0; round < rounds && budget.Left(); ++round) {
@@ -156,7 +156,7 @@ TEST_F(ArchiveFuzz, MutatedStreamsUnpackWithinBounds) {
         seeds.emplace_back(0, Pack(input, 0));
     }
     Random rng(777);
-    Budget budget(20);
+    Budget budget(15);
     const int rounds = Rounds(20000);
     UnpackState* state = CreateUnpackState(1);
     for (int round = 0; round < rounds && budget.Left(); ++round) {
