@@ -1,29 +1,23 @@
-// Default hooks: files on disk only, the host clock, no input, and the WAV
-// music player. Movies need a decoder this build does not have, so the
-// default movie window never opens.
+// Default hooks: the engine's media lookup, the renderer's clock and message
+// pump, no input (until the input commands are wired in), and the WAV music
+// player. Movies need a decoder this build does not have, so the default
+// movie window never opens.
 #include "media/desktop/media_hooks.h"
 
-#include <sys/stat.h>
-
-#include <cstring>
-
 #include "media/desktop/music_window.h"
+#include "media/desktop/opengl_rainbows.h"
 #include "media/desktop/sound_device.h"
 #include "platform/host.h"
+#include "runtime/archive.h"
 #include "runtime/engine_state.h"
 
 namespace {
 
 bool pointerShown = false;
 
-int PlainFileOnly(ArchiveReader*, const char* requested, char* out) {
-    struct stat info {};
-    if (!requested || stat(host::NativePath(requested).c_str(), &info) != 0) return 0;
-    if (out != requested) std::memmove(out, requested, std::strlen(requested) + 1);
-    return 1;
-}
-
-double HostTimerMs() {
+// The engine clock as the frame step reads it: the renderer's, else the host's.
+double EngineTimerMs() {
+    if (engine.renderer) return engine.renderer->NowMs() - engine.startMs;
     host::Clock& clock = host::GetClock();
     const int64_t frequency = clock.Frequency();
     const double raw = frequency > 0 ? static_cast<double>(clock.Counter()) * 1000.0 /
@@ -33,7 +27,8 @@ double HostTimerMs() {
 }
 
 bool NoInput() { return false; }
-bool KeepRunning() { return true; }
+// A close request ends the program from inside the pump itself.
+bool PumpMessages() { return engine.renderer ? engine.renderer->DispatchPendingMessages() != 0 : true; }
 bool PointerShown() { return pointerShown; }
 void ShowPointer(bool visible) { pointerShown = visible; }
 
@@ -50,11 +45,11 @@ MediaWindow* NoMovie(const char*, WindowHandle) { return nullptr; }
 
 MediaHooks Defaults() {
     MediaHooks hooks{};
-    hooks.resolveMediaFile = PlainFileOnly;
-    hooks.timerMs = HostTimerMs;
+    hooks.resolveMediaFile = ResolveMediaFile;
+    hooks.timerMs = EngineTimerMs;
     hooks.typedCharPending = NoInput;
     hooks.anyMouseButtonDown = NoInput;
-    hooks.dispatchPendingMessages = KeepRunning;
+    hooks.dispatchPendingMessages = PumpMessages;
     hooks.pointerVisible = PointerShown;
     hooks.showMousePointer = ShowPointer;
     hooks.clientSize = EngineClientSize;

@@ -48,7 +48,7 @@ private:
 MediaWindow* OpenMusicWindow(SoundMixer* mixer, const char* path) {
     if (!mixer || !path) return nullptr;
     std::vector<uint8_t> file;
-    if (!ReadWholeFile(host::NativePath(path), &file)) return nullptr;
+    if (!ReadWholeFile(host::ResolveCase(host::NativePath(path)), &file)) return nullptr;
     WaveInfo info;
     if (!ParseMusicWave(file.data(), file.size(), &info)) return nullptr;
     auto data = std::make_shared<SoundData>();

@@ -86,7 +86,7 @@ bool SoundSlot::CreateVoiceBuffer(const WaveFormat& format, uint32_t bytes,
 int32_t SoundSlot::LoadWaveFile() {
     if (!fileName || !LiveDevice()) return 0;
     std::vector<uint8_t> file;
-    if (!ReadWholeFile(host::NativePath(fileName), &file)) return 0;
+    if (!ReadWholeFile(host::ResolveCase(host::NativePath(fileName)), &file)) return 0;
     WaveInfo info;
     if (!ParseSoundEffectHeader(file.data(), file.size(), &info)) return 0;
     // The buffer is checked before any data is read, as creating it would.
@@ -148,7 +148,7 @@ int32_t SoundSlot::PlayVoice(int32_t pan, int32_t volume, int32_t loop) {
     const int32_t voice = PickVoice();
     if (voice < 0) return -1;
     SoundMixer* mixer = device->Mixer();
-    mixer->SetVolume(voice, volume * 100 - 10000);
+    mixer->SetVolume(voice, std::clamp(volume, 0, 100) * 100 - 10000);
     mixer->SetPan(voice, pan);
     if (!mixer->Play(voice, loop != 0)) return -1;
     return nextVoice;

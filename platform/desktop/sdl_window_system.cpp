@@ -220,7 +220,11 @@ public:
 
     void GetKeyboardState(uint8_t state[256]) override {
         PumpEvents();
-        std::memcpy(state, keys_, sizeof keys_);
+        // A key pressed and released between two reads still reads as down
+        // once: a real press lasts longer than a frame, but queued events
+        // from the window system can arrive together.
+        for (int i = 0; i < 256; ++i) state[i] = keys_[i] | pressedSinceRead_[i];
+        std::memset(pressedSinceRead_, 0, sizeof pressedSinceRead_);
     }
 
     void ShowMessageBox(const char* caption, const char* text) override {
@@ -260,7 +264,10 @@ private:
                 case SDL_KEYDOWN:
                 case SDL_KEYUP: {
                     uint8_t dik = DikFromSdlScancode(event.key.keysym.scancode);
-                    if (dik) keys_[dik] = event.type == SDL_KEYDOWN ? 0x80 : 0;
+                    if (dik) {
+                        keys_[dik] = event.type == SDL_KEYDOWN ? 0x80 : 0;
+                        if (event.type == SDL_KEYDOWN) pressedSinceRead_[dik] = 0x80;
+                    }
                     break;
                 }
                 case SDL_WINDOWEVENT: {
@@ -269,6 +276,7 @@ private:
                     if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
                         // An inactive window no longer sees its keys held.
                         std::memset(keys_, 0, sizeof keys_);
+                        std::memset(pressedSinceRead_, 0, sizeof pressedSinceRead_);
                         Post(window, kMsgActivate, 0);
                     }
                     if (event.window.event == SDL_WINDOWEVENT_CLOSE) Post(window, kMsgClose, 0);
@@ -286,6 +294,7 @@ private:
 
     bool videoReady_ = false;
     uint8_t keys_[256];
+    uint8_t pressedSinceRead_[256] = {};
     std::map<WindowHandle, WindowProc> procs_;
     std::deque<PendingMessage> pending_;
     SDL_DisplayMode pendingMode_{};

@@ -32,6 +32,7 @@ protected:
         folder_ = mkdtemp(pattern);
         setenv("TMPDIR", folder_.c_str(), 1);
         platform::SetWindowSystem(&windows_);
+        clock_.stepPerRead = 10;  // time moves 10 microseconds per read
         host::SetClock(&clock_);
     }
     void TearDown() override {

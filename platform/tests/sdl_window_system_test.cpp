@@ -1,0 +1,121 @@
+// The SDL2 window system under Xvfb: messages reach the window procedure and
+// key events fill the DirectInput keyboard state.
+#include <gtest/gtest.h>
+
+#include <SDL2/SDL.h>
+
+#include <vector>
+
+#include "platform/desktop/dik_scancodes.h"
+#include "platform/desktop/sdl_window_system.h"
+
+namespace {
+
+std::vector<std::pair<uint32_t, uintptr_t>> received;
+
+intptr_t Record(WindowHandle, uint32_t message, uintptr_t wParam, intptr_t) {
+    received.emplace_back(message, wParam);
+    return 0;
+}
+
+class SdlWindowSystemTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        system_ = platform::InstallSdlWindowSystem();
+        platform::WindowSpec spec;
+        spec.title = "Quenbry";
+        spec.clientWidth = 320;
+        spec.clientHeight = 240;
+        spec.proc = Record;
+        window_ = system_->CreateWindow(spec);
+        ASSERT_NE(window_, 0u) << "needs a display (run under xvfb-run)";
+        received.clear();
+    }
+    void TearDown() override { system_->DestroyWindow(window_); }
+    void Drain() {
+        while (system_->DispatchOneMessage(window_)) {
+        }
+    }
+    void PushKey(SDL_Scancode code, bool down) {
+        SDL_Event event{};
+        event.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+        event.key.keysym.scancode = code;
+        event.key.windowID = SDL_GetWindowID(reinterpret_cast<SDL_Window*>(window_));
+        SDL_PushEvent(&event);
+    }
+
+    platform::WindowSystem* system_ = nullptr;
+    WindowHandle window_ = 0;
+};
+
+TEST_F(SdlWindowSystemTest, QuitAndCloseBecomeCloseMessages) {
+    SDL_Event quit{};
+    quit.type = SDL_QUIT;
+    SDL_PushEvent(&quit);
+    Drain();
+    ASSERT_FALSE(received.empty());
+    EXPECT_EQ(received.back().first, platform::kMsgClose);
+
+    received.clear();
+    SDL_Event close{};
+    close.type = SDL_WINDOWEVENT;
+    close.window.event = SDL_WINDOWEVENT_CLOSE;
+    close.window.windowID = SDL_GetWindowID(reinterpret_cast<SDL_Window*>(window_));
+    SDL_PushEvent(&close);
+    Drain();
+    ASSERT_EQ(received.size(), 1u);
+    EXPECT_EQ(received[0].first, platform::kMsgClose);
+}
+
+TEST_F(SdlWindowSystemTest, FocusChangesBecomeActivation) {
+    SDL_Event focus{};
+    focus.type = SDL_WINDOWEVENT;
+    focus.window.windowID = SDL_GetWindowID(reinterpret_cast<SDL_Window*>(window_));
+    focus.window.event = SDL_WINDOWEVENT_FOCUS_LOST;
+    SDL_PushEvent(&focus);
+    focus.window.event = SDL_WINDOWEVENT_FOCUS_GAINED;
+    SDL_PushEvent(&focus);
+    Drain();
+    std::vector<uintptr_t> activations;
+    for (auto& m : received)
+        if (m.first == platform::kMsgActivate) activations.push_back(m.second);
+    ASSERT_GE(activations.size(), 2u);
+    EXPECT_EQ(activations[activations.size() - 2], 0u);
+    EXPECT_EQ(activations.back(), 1u);
+}
+
+TEST_F(SdlWindowSystemTest, KeysFillTheStateByScanCodeAndTapsAreSeenOnce) {
+    uint8_t state[256];
+    PushKey(SDL_SCANCODE_LEFT, true);
+    system_->GetKeyboardState(state);
+    EXPECT_EQ(state[203], 0x80);
+    PushKey(SDL_SCANCODE_LEFT, false);
+    system_->GetKeyboardState(state);
+    EXPECT_EQ(state[203], 0);
+
+    // Pressed and released between two reads: down for one read only.
+    PushKey(SDL_SCANCODE_ESCAPE, true);
+    PushKey(SDL_SCANCODE_ESCAPE, false);
+    system_->GetKeyboardState(state);
+    EXPECT_EQ(state[1], 0x80);
+    system_->GetKeyboardState(state);
+    EXPECT_EQ(state[1], 0);
+}
+
+TEST(DikScancodes, ExtendedKeysCarryTheHighBit) {
+    struct Case {
+        SDL_Scancode sdl;
+        uint8_t dik;
+    } cases[] = {{SDL_SCANCODE_UP, 200},     {SDL_SCANCODE_DOWN, 208},    {SDL_SCANCODE_LEFT, 203},
+                 {SDL_SCANCODE_RIGHT, 205},  {SDL_SCANCODE_PAGEUP, 201},  {SDL_SCANCODE_PAGEDOWN, 209},
+                 {SDL_SCANCODE_KP_ENTER, 156}, {SDL_SCANCODE_RETURN, 28}, {SDL_SCANCODE_SPACE, 57},
+                 {SDL_SCANCODE_ESCAPE, 1},   {SDL_SCANCODE_LALT, 56},     {SDL_SCANCODE_F4, 62},
+                 {SDL_SCANCODE_A, 30},       {SDL_SCANCODE_W, 17}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(platform::DikFromSdlScancode(c.sdl), c.dik) << SDL_GetScancodeName(c.sdl);
+        EXPECT_EQ(platform::SdlScancodeFromDik(c.dik), c.sdl);
+    }
+    EXPECT_EQ(platform::DikFromSdlScancode(SDL_SCANCODE_UNKNOWN), 0);
+}
+
+}  // namespace
