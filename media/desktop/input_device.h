@@ -82,3 +82,6 @@ private:
     uint8_t NewTypedChar();
     void TakeCursorSample(MouseSample& sample);
 };
+
+// Points the media hooks (typed key, mouse click, pointer) at the engine's input object.
+void ConnectInputMediaHooks();

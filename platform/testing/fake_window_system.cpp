@@ -116,6 +116,12 @@ void FakeWindowSystem::SwapBuffers(WindowHandle window) {
 }
 
 void FakeWindowSystem::GetKeyboardState(uint8_t state[256]) {
+    ++keyboardReads;
+    if (!keyScript.empty()) {
+        std::fill(keys, keys + 256, 0);
+        for (int code : keyScript.front()) keys[code & 0xFF] = 0x80;
+        keyScript.pop_front();
+    }
     std::copy(keys, keys + 256, state);
 }
 
@@ -142,6 +148,10 @@ bool FakeWindowSystem::SetMouseExclusive(WindowHandle, bool exclusive) {
 
 bool FakeWindowSystem::ReadMouse(MouseMotion* out, uint32_t* down) {
     if (mouseLost) return false;
+    if (!buttonScript.empty()) {
+        buttons = buttonScript.front();
+        buttonScript.pop_front();
+    }
     *out = motion;
     motion = MouseMotion{};
     *down = buttons;

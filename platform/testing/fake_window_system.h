@@ -49,7 +49,11 @@ public:
     const char* WindowSystemExtensions() override { return ""; }
     int ChooseMultisampleFormat(int) override { return 0; }
     void ShowCursor(bool visible) override { Record(visible ? "ShowCursor" : "HideCursor", 0); }
-    void SetCursorPosition(WindowHandle window, int, int) override { Record("SetCursorPosition", window); }
+    void SetCursorPosition(WindowHandle window, int x, int y) override {
+        Record("SetCursorPosition", window);
+        cursorX = x;
+        cursorY = y;
+    }
     void GetKeyboardState(uint8_t state[256]) override;
 
     bool OpenInputDevices() override { return inputDevices; }
@@ -101,6 +105,10 @@ public:
     std::map<WindowHandle, Window> windows;
     std::vector<std::string> trace;
     uint8_t keys[256] = {};
+    // Typing script: each keyboard read first takes the next entry, the scan
+    // codes held down from then on (an empty entry releases every key).
+    std::deque<std::vector<int>> keyScript;
+    int keyboardReads = 0;
     int screenWidth = 1024;
     int screenHeight = 768;
     bool failCreateWindow = false;
@@ -115,6 +123,8 @@ public:
     bool mouseAcquireFails = false; // and acquiring again fails too
     MouseMotion motion;
     uint32_t buttons = 0;
+    // Each mouse read first takes the next entry as the buttons held.
+    std::deque<uint32_t> buttonScript;
     int cursorX = 0, cursorY = 0;        // client coordinates
     int screenCursorX = 0, screenCursorY = 0;
     // Characters by scan code of a US layout (letters, digits, blank, "." and "-").

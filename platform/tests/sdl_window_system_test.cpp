@@ -90,6 +90,7 @@ TEST_F(SdlWindowSystemTest, KeysFillTheStateByScanCodeAndTapsAreSeenOnce) {
     PushKey(SDL_SCANCODE_LEFT, true);
     system_->GetKeyboardState(state);
     EXPECT_EQ(state[203], 0x80);
+    SDL_Delay(platform::kMinPressMs + 5);
     PushKey(SDL_SCANCODE_LEFT, false);
     system_->GetKeyboardState(state);
     EXPECT_EQ(state[203], 0);

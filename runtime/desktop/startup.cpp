@@ -58,6 +58,7 @@ int32_t EngineStartup(uintptr_t instance, uintptr_t, const char*, int32_t showMo
     DeleteErrorLog();
 
     engine.inputDevice = new InputDevice();
+    ConnectInputMediaHooks();
     engine.soundDevice = new SoundDevice();
     engine.soundSlots = new SoundSlot[256];
     engine.netSession = CreateNetSession();
