@@ -8,7 +8,8 @@ cd "$(dirname "$0")"
 
 PACKAGES=(g++ cmake ninja-build pkg-config libgtest-dev libgmock-dev
   libsdl2-dev libgl1-mesa-dri libgl-dev libpng-dev zlib1g-dev liblzo2-dev
-  libsdl1.2-dev libsdl-mixer1.2-dev xvfb xauth xdotool)
+  libsdl1.2-dev libsdl-mixer1.2-dev xvfb xauth xdotool
+  libosmesa6-dev)  # the Mesa reference of the rasterizer benchmark
 
 install_missing() {
   local missing=()
@@ -46,7 +47,8 @@ case "${1:-play}" in
     configure_and_build build -DCMAKE_BUILD_TYPE=RelWithDebInfo
     run_tests build
     configure_and_build build-sanitize -DCMAKE_BUILD_TYPE=Debug -DSPOTWEN_SANITIZE=ON
-    ASAN_OPTIONS=abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 run_tests build-sanitize
+    ASAN_OPTIONS=abort_on_error=1 LSAN_OPTIONS=suppressions=$PWD/tools/lsan_suppressions.txt \
+      UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 run_tests build-sanitize
     ;;
   *)
     echo "usage: bash build.sh [play|test]" >&2

@@ -1,9 +1,9 @@
 // Line input's drawing through the program's renderer.
 //
 // PENDING: the renderer's screen grab into a picture layer (GrabPictureLayer)
-// and its text drawing (RenderText) come with the 2D drawing work. Until they
-// are on this branch, the grab and the text draw nothing; the backdrop layer
-// is already drawn and freed through the renderer.
+// comes with the picture-layer work. Until it is on this branch the grab does
+// nothing, so layer 3 stays empty; drawing and freeing it already go through
+// the renderer, and so does the text.
 #include "media/commands/line_input_view.h"
 
 #include "renderer.h"
@@ -21,8 +21,8 @@ void DrawLineInputBackdrop() {
     if (engine.renderer) engine.renderer->RenderPictureLayer(kLineInputLayer);
 }
 
-void DrawLineInputText(const StrVal&, float, float) {
-    // PENDING: engine.renderer->RenderText(engine.currentFont, StrValCStr(text), x, y, 0.0f);
+void DrawLineInputText(const StrVal& text, float x, float y) {
+    if (engine.renderer) engine.renderer->RenderText(engine.currentFont, StrValCStr(text), x, y, 0.0f);
 }
 
 void FreeLineInputBackdrop() {

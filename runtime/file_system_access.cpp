@@ -1,0 +1,90 @@
+// Plain-file access by engine name over POSIX descriptors.
+#include "runtime/file_system_access.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "platform/host.h"
+
+namespace {
+
+bool UsableName(const char* name) {
+    return name != nullptr && name[0] != 0 && std::strlen(name) <= static_cast<size_t>(kMaxFileNameLength);
+}
+
+}  // namespace
+
+std::string HostPathForRead(const char* name) {
+    if (!UsableName(name)) return std::string();
+    return host::ResolveCase(host::NativePath(name));
+}
+
+std::string HostPathForCreate(const char* name) {
+    if (!UsableName(name)) return std::string();
+    std::string path = host::NativePath(name);
+    std::string resolved = host::ResolveCase(path);
+    if (resolved != path || access(path.c_str(), F_OK) == 0) return resolved;
+    // A new file: its folder may still be spelled in another case.
+    size_t slash = path.rfind('/');
+    if (slash == std::string::npos || slash == 0) return path;
+    return host::ResolveCase(path.substr(0, slash)) + path.substr(slash);
+}
+
+int OpenExistingForRead(const char* name) {
+    std::string path = HostPathForRead(name);
+    if (path.empty()) return -1;
+    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) return -1;
+    struct stat st{};
+    if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+        close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+int CreateReplacing(const char* name) {
+    std::string path = HostPathForCreate(name);
+    if (path.empty()) return -1;
+    return open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY, 0666);
+}
+
+bool DeleteByName(const char* name) {
+    std::string path = HostPathForRead(name);
+    if (path.empty()) return false;
+    return unlink(path.c_str()) == 0;
+}
+
+bool ReadFully(int fd, void* data, size_t size) {
+    if (fd < 0) return false;
+    char* at = static_cast<char*>(data);
+    while (size > 0) {
+        ssize_t n = read(fd, at, size);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        at += n;
+        size -= static_cast<size_t>(n);
+    }
+    return true;
+}
+
+bool WriteFully(int fd, const void* data, size_t size) {
+    if (fd < 0) return false;
+    const char* at = static_cast<const char*>(data);
+    while (size > 0) {
+        ssize_t n = write(fd, at, size);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        at += n;
+        size -= static_cast<size_t>(n);
+    }
+    return true;
+}
+
+void CloseFile(int fd) {
+    if (fd >= 0) close(fd);
+}

@@ -1,0 +1,29 @@
+// Plain-file access by engine name for the file channels, the file-system
+// commands and the settings table: names use '/' or '\', existing names are
+// found without regard to letter case, and every file is a POSIX descriptor.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+// Engine file names hold at most this many characters.
+constexpr int kMaxFileNameLength = 1023;
+
+// The host path of an engine name: separators turned to '/', the existing
+// file (or, for a new file, its existing folder) found without regard to
+// case. Empty when the name is empty or longer than kMaxFileNameLength.
+std::string HostPathForRead(const char* name);
+std::string HostPathForCreate(const char* name);
+
+// Opens an existing file for reading; -1 when it is missing, unreadable or
+// a folder (a folder is never a file to open).
+int OpenExistingForRead(const char* name);
+// Creates the file anew for reading and writing, replacing one that exists.
+int CreateReplacing(const char* name);
+// Deletes a file; false when there was nothing to delete or it could not be.
+bool DeleteByName(const char* name);
+
+// Whole transfers: false on an error or when fewer bytes moved.
+bool ReadFully(int fd, void* data, size_t size);
+bool WriteFully(int fd, const void* data, size_t size);
+void CloseFile(int fd);

@@ -1,0 +1,222 @@
+// Loading, saving, lookup and change of an IniFile. The grammar is lenient:
+// lines that do not fit are skipped without notice.
+#include "runtime/ini_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <string>
+
+#include "runtime/archive.h"
+#include "runtime/engine_state.h"
+#include "runtime/file_system_access.h"
+#include "runtime/line_reader.h"
+
+namespace {
+
+bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+bool EndsToken(char c) { return c == 0 || c == '=' || IsBlank(c); }
+
+const char* SkipBlanks(const char* p) {
+    while (IsBlank(*p)) ++p;
+    return p;
+}
+
+StrVal TextOf(const char* start, size_t n) {
+    StrVal text;
+    char* buffer = StrValBuffer(text, static_cast<int>(n) + 1);
+    std::memcpy(buffer, start, n);
+    buffer[n] = 0;
+    text.length = static_cast<int32_t>(n);
+    return text;
+}
+
+bool SameNoCase(const StrVal& a, const StrVal& b) {
+    const unsigned char* p = reinterpret_cast<const unsigned char*>(StrValCStr(a));
+    const unsigned char* q = reinterpret_cast<const unsigned char*>(StrValCStr(b));
+    for (;; ++p, ++q) {
+        unsigned char x = (*p >= 'A' && *p <= 'Z') ? *p + 32 : *p;
+        unsigned char y = (*q >= 'A' && *q <= 'Z') ? *q + 32 : *q;
+        if (x != y) return false;
+        if (x == 0) return true;
+    }
+}
+
+int FindSection(const IniFile& table, const StrVal& name) {
+    for (int32_t i = 0; i < table.sections.Count(); ++i)
+        if (SameNoCase(table.sections[i].name, name)) return i;
+    return -1;
+}
+
+int FindKey(const IniSection& section, const StrVal& key) {
+    for (int32_t i = 0; i < section.keys.Count(); ++i)
+        if (SameNoCase(section.keys[i].key, key)) return i;
+    return -1;
+}
+
+// Keys read since the last section line, and the name they will be stored under.
+struct LoadState {
+    StrVal sectionName;
+    GrowArray<IniKey> pending{32, 32};
+};
+
+void StorePending(IniFile& table, LoadState& state) {
+    if (state.pending.Count() == 0) return;
+    IniSection section;
+    section.name = state.sectionName;
+    for (int32_t i = 0; i < state.pending.Count(); ++i) section.keys.Append(state.pending[i]);
+    table.sections.Append(section);
+    state.pending.Clear();
+}
+
+void ParseLine(IniFile& table, LoadState& state, const char* line) {
+    const char* p = SkipBlanks(line);
+    if (*p == 0 || *p == ';') return;
+    if (*p == '[') {
+        StorePending(table, state);
+        const char* start = SkipBlanks(p + 1);
+        const char* end = start;
+        while (!EndsToken(*end)) ++end;
+        size_t n = static_cast<size_t>(end - start);
+        if (n > 0 && start[n - 1] == ']') --n;
+        // Empty brackets close the pending keys but keep the current name.
+        if (n > 0) state.sectionName = TextOf(start, n);
+        return;
+    }
+    const char* keyEnd = p;
+    while (!EndsToken(*keyEnd)) ++keyEnd;
+    if (*keyEnd == 0) return;
+    const char* at = *keyEnd == '=' ? keyEnd : SkipBlanks(keyEnd);
+    if (*at != '=') return;
+    const char* value = SkipBlanks(at + 1);
+    size_t valueLength = std::strlen(value);
+    // Trailing control characters go; trailing blanks stay.
+    while (valueLength > 0 && static_cast<unsigned char>(value[valueLength - 1]) < 32) --valueLength;
+    if (valueLength == 0) return;
+    IniKey entry;
+    entry.key = TextOf(p, static_cast<size_t>(keyEnd - p));
+    entry.value = TextOf(value, valueLength);
+    state.pending.Append(entry);
+}
+
+// Resolves a settings file name through the media lookup, so that a file
+// packed in the archive container is found too; on success the name becomes
+// the path to open.
+void ResolveSettingsName(StrVal& name) {
+    char path[kArchivePathSize] = {};
+    if (ResolveMediaFile(engine.mediaArchive, StrValCStr(name), path) == 1) name = StrVal(path);
+}
+
+void AppendText(std::string& out, const StrVal& text) {
+    out.append(StrValCStr(text), static_cast<size_t>(StrValLength(text)));
+}
+
+std::string Serialise(const IniFile& table) {
+    std::string out;
+    for (int32_t s = 0; s < table.sections.Count(); ++s) {
+        const IniSection& section = table.sections[s];
+        out += '[';
+        AppendText(out, section.name);
+        out += "]\r\n";
+        for (int32_t k = 0; k < section.keys.Count(); ++k) {
+            AppendText(out, section.keys[k].key);
+            out += '=';
+            AppendText(out, section.keys[k].value);
+            out += "\r\n";
+        }
+    }
+    return out;
+}
+
+// A fresh file beside target that nobody else holds: created exclusively.
+int CreateSibling(const std::string& target, std::string& siblingPath) {
+    static unsigned counter = 0;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        siblingPath = target + ".tmp" + std::to_string(getpid()) + "-" + std::to_string(counter++);
+        int fd = open(siblingPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
+        if (fd >= 0 || errno != EEXIST) return fd;
+    }
+    return -1;
+}
+
+}  // namespace
+
+void IniFileClear(IniFile& table) {
+    table.sections.Clear();
+    table.fileName = StrVal();
+    table.dirty = 0;
+}
+
+void IniFileLoad(IniFile& table, StrVal& name) {
+    IniFileClear(table);
+    ResolveSettingsName(name);
+    table.sections.SetGrowth(16, 8);
+    table.fileName = name;
+    int fd = OpenExistingForRead(StrValCStr(name));
+    if (fd < 0) return;
+    LoadState state;
+    char line[kLineLimit + 1] = {};
+    int length = 0;
+    uint32_t consumed = 0;
+    while (ReadEngineLine(fd, line, &length, &consumed)) ParseLine(table, state, line);
+    StorePending(table, state);
+    CloseFile(fd);
+}
+
+bool IniFileSave(IniFile& table) {
+    if (table.dirty != 1 || StrValLength(table.fileName) == 0) return false;
+    std::string target = HostPathForCreate(StrValCStr(table.fileName));
+    if (target.empty()) return false;
+    std::string content = Serialise(table);
+    // The old file stays in place until the new one is complete on disk.
+    std::string temporary;
+    int fd = CreateSibling(target, temporary);
+    if (fd < 0) return false;
+    struct stat old{};
+    if (stat(target.c_str(), &old) == 0) fchmod(fd, old.st_mode & 07777);
+    bool written = WriteFully(fd, content.data(), content.size()) && fsync(fd) == 0;
+    written = (close(fd) == 0) && written;
+    if (written && rename(temporary.c_str(), target.c_str()) == 0) return true;
+    unlink(temporary.c_str());
+    return false;
+}
+
+StrVal IniFileGet(const IniFile& table, const StrVal& section, const StrVal& key) {
+    int s = FindSection(table, section);
+    if (s < 0) return StrVal("NO_DATA");
+    int k = FindKey(table.sections[s], key);
+    if (k < 0) return StrVal("NO_DATA");
+    return table.sections[s].keys[k].value;
+}
+
+void IniFilePut(IniFile& table, const StrVal& section, const StrVal& key, const StrVal& value) {
+    int s = FindSection(table, section);
+    if (StrValLength(key) == 0) {
+        if (s < 0) return;
+        table.sections.RemoveAt(s);
+        table.dirty = 1;
+        return;
+    }
+    if (s < 0) {
+        IniSection fresh;
+        fresh.name = section;
+        table.sections.Append(fresh);
+        s = table.sections.Count() - 1;
+    }
+    IniSection& target = table.sections[s];
+    int k = FindKey(target, key);
+    if (k >= 0 && StrValLength(value) > 0) {
+        target.keys[k].value = value;
+    } else if (k >= 0) {
+        target.keys.RemoveAt(k);
+    } else {
+        IniKey entry;
+        entry.key = key;
+        entry.value = value;
+        target.keys.Append(entry);
+    }
+    table.dirty = 1;
+}

@@ -1,0 +1,41 @@
+// IniFile: a settings table of sections holding key/value texts, with its
+// load, save, lookup and change. The BASIC commands work on one global table
+// (ini_commands.h); the 3D model reader builds local ones.
+#pragma once
+
+#include <cstdint>
+
+#include "runtime/grow_array.h"
+#include "runtime/strval.h"
+
+struct IniKey {
+    StrVal key;    // as written, case kept
+    StrVal value;
+};
+
+struct IniSection {
+    StrVal name;   // without brackets; "" for keys before any section line
+    GrowArray<IniKey> keys{128, 512};
+};
+
+struct IniFile {
+    GrowArray<IniSection> sections{128, 512};
+    StrVal fileName;    // where a save writes; empty = nowhere
+    uint8_t dirty = 0;  // 1 after a change; a load clears it
+};
+
+// Empties the table, resolves name through the media lookup (replacing the
+// caller's text with the resolved path), remembers it as the file name and
+// reads the file. A file that does not open leaves the table empty.
+void IniFileLoad(IniFile& table, StrVal& name);
+// Writes the table when it is dirty and named, through a temporary file in
+// the same folder that replaces the old file only once it is complete.
+// Returns true when the file was written. Leaves dirty unchanged.
+bool IniFileSave(IniFile& table);
+// The value of the first matching key of the first matching section, or
+// "NO_DATA". Names and keys match without regard to ASCII letter case.
+StrVal IniFileGet(const IniFile& table, const StrVal& section, const StrVal& key);
+// Sets, adds or removes (empty value) a key, or removes a section (empty key).
+void IniFilePut(IniFile& table, const StrVal& section, const StrVal& key, const StrVal& value);
+// Drops every section and the file name; not dirty.
+void IniFileClear(IniFile& table);

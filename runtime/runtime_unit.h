@@ -1,0 +1,9 @@
+// The runtime unit's set-up before the program's entry and its teardown after
+// the program end, in one fixed order for all of the unit's globals.
+#pragma once
+
+// start = true: every global of the unit empty and closed.
+// start = false (once, after the engine's shutdown): the command line is
+// released, the settings table saved when changed and emptied, and every
+// file channel closed - the reverse of the set-up order.
+void InitRuntimeUnit(bool start);

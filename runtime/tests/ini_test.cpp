@@ -1,0 +1,337 @@
+// Settings table: the grammar, lookups, changes, save format, crash safety
+// of saving, and the shared line reader.
+#include <dirent.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+
+#include <cstring>
+#include <random>
+#include <vector>
+
+#include "runtime/archive.h"
+#include "runtime/file_channels.h"
+#include "runtime/ini_commands.h"
+#include "runtime/ini_file.h"
+#include "runtime/line_reader.h"
+#include "runtime/runtime_unit.h"
+#include "archive_builder.h"
+#include "files_test_support.h"
+
+namespace {
+
+using files_test::FolderTest;
+using files_test::PathExists;
+using files_test::ReadFileBytes;
+using files_test::WriteFileBytes;
+
+// "[name]key=value;key=value;" for every section in order.
+std::string Dump(const IniFile& table) {
+    std::string out;
+    for (int32_t s = 0; s < table.sections.Count(); ++s) {
+        out += std::string("[") + StrValCStr(table.sections[s].name) + "]";
+        for (int32_t k = 0; k < table.sections[s].keys.Count(); ++k)
+            out += std::string(StrValCStr(table.sections[s].keys[k].key)) + "=" +
+                   StrValCStr(table.sections[s].keys[k].value) + ";";
+    }
+    return out;
+}
+
+IniFile LoadText(const std::string& text) {
+    WriteFileBytes("t.ini", text);
+    IniFile table;
+    StrVal name("t.ini");
+    IniFileLoad(table, name);
+    return table;
+}
+
+std::vector<std::string> FolderEntries() {
+    std::vector<std::string> names;
+    DIR* dir = opendir(".");
+    while (dirent* entry = readdir(dir))
+        if (entry->d_name[0] != '.') names.push_back(entry->d_name);
+    closedir(dir);
+    return names;
+}
+
+using IniGrammar = FolderTest;
+
+TEST_F(IniGrammar, BuildsSectionsAndKeysAsWritten) {
+    struct Case {
+        const char* text;
+        const char* sections;
+    };
+    const Case cases[] = {
+        {"Name=Bob\r\n[Player]\r\nname = Alice\r\n", "[]Name=Bob;[Player]name=Alice;"},
+        {"key value\nkey\nkey =\n=x\n", "[]=x;"},
+        {"[ Main ]\na=1\n", "[Main]a=1;"},
+        {"[Main]]\na=1\n", "[Main]]a=1;"},
+        {"[My Section]\na=1\n", "[My]a=1;"},
+        // Empty brackets close the pending keys but keep the name.
+        {"[S]\na=1\n[]\nb=2\n", "[S]a=1;[S]b=2;"},
+        {"a = b ; note\n", "[]a=b ; note;"},
+        {"a=b\t\r\nc=d  \n", "[]a=b;c=d  ;"},
+        {"[Empty]\n[Full]\nk=v\n[Tail]\n", "[Full]k=v;"},
+        {"; comment\n   \n\t  [X]\n  k  =  v = w", "[X]k=v = w;"},
+        {"[A=B]\nk=v\n", "[A]k=v;"},
+        {"[abc\nk=v\n", "[abc]k=v;"},
+        {"k\t=\tv\n", "[]k=v;"},
+        {"", ""},
+        {"\n\n\n", ""},
+    };
+    for (const Case& c : cases) EXPECT_EQ(c.sections, Dump(LoadText(c.text))) << c.text;
+}
+
+TEST_F(IniGrammar, LookupIgnoresCaseAndTakesTheFirstSection) {
+    IniFile table = LoadText("Name=Bob\n[Player]\nname = Alice\n[Main]\na=1\n[main]\nb=2\n");
+    EXPECT_STREQ("Bob", StrValCStr(IniFileGet(table, StrVal(""), StrVal("NAME"))));
+    EXPECT_STREQ("Alice", StrValCStr(IniFileGet(table, StrVal("PLAYER"), StrVal("Name"))));
+    EXPECT_STREQ("1", StrValCStr(IniFileGet(table, StrVal("main"), StrVal("a"))));
+    // Only the first Main section is searched.
+    EXPECT_STREQ("NO_DATA", StrValCStr(IniFileGet(table, StrVal("Main"), StrVal("b"))));
+    EXPECT_STREQ("NO_DATA", StrValCStr(IniFileGet(table, StrVal("Nobody"), StrVal("a"))));
+    EXPECT_EQ(0, table.dirty);
+    EXPECT_EQ(16, table.sections.GrowStep());
+    EXPECT_EQ(8, table.sections.MinimumCapacity());
+}
+
+TEST_F(IniGrammar, HostileFilesLoadWhatTheyCan) {
+    // A 1100-byte key line: its first 1024 bytes are one line, the rest a
+    // second line that has no '=' and is ignored.
+    std::string longLine = "k=" + std::string(1098, 'x');
+    IniFile table = LoadText(longLine + "\nnext=1\n");
+    EXPECT_EQ(std::string(1022, 'x'), StrValCStr(IniFileGet(table, StrVal(""), StrVal("k"))));
+    EXPECT_STREQ("1", StrValCStr(IniFileGet(table, StrVal(""), StrVal("next"))));
+    // Zero bytes end a line's text; other binary bytes are kept as they are.
+    table = LoadText(std::string("a=x\0y\nb=\xff\x01z\x02\n[\x80]\nc=1\n", 21));
+    EXPECT_EQ("[]a=x;b=\xff\x01z;[\x80]c=1;", Dump(table));
+    // A section line of 5000 bytes never overflows anything.
+    table = LoadText("[" + std::string(5000, 'S') + "]\nk=v\n");
+    EXPECT_EQ(1, table.sections.Count());
+}
+
+TEST_F(IniGrammar, SurvivesRandomBytes) {
+    // The replay of the settings fuzz target over deterministic inputs biased
+    // towards the grammar's own characters.
+    std::mt19937 random(12345);
+    const char alphabet[] = "[]=; \t\r\nab\0\xff";
+    for (int round = 0; round < 400; ++round) {
+        std::string text(random() % 3000, 0);
+        for (char& c : text) c = alphabet[random() % (sizeof alphabet - 1)];
+        IniFile table = LoadText(text);
+        for (int32_t s = 0; s < table.sections.Count(); ++s)
+            for (int32_t k = 0; k < table.sections[s].keys.Count(); ++k)
+                ASSERT_GT(StrValLength(table.sections[s].keys[k].value), 0);
+        // Whatever was loaded survives a save and a second load unchanged.
+        if (round % 20 != 0) continue;
+        const std::string first = Dump(table);
+        table.dirty = 1;
+        ASSERT_TRUE(IniFileSave(table));
+        StrVal name("t.ini");
+        IniFileLoad(table, name);
+        ASSERT_EQ(first, Dump(table));
+    }
+}
+
+TEST_F(IniGrammar, FindsTheFileWithoutRegardToCase) {
+    WriteFileBytes("Settings.ini", "[a]\nb=c\n");
+    IniFile table;
+    StrVal name("SETTINGS.INI");
+    IniFileLoad(table, name);
+    EXPECT_STREQ("c", StrValCStr(IniFileGet(table, StrVal("A"), StrVal("B"))));
+}
+
+TEST_F(IniGrammar, LoadsAFilePackedInTheArchive) {
+    using namespace archive_test;
+    ASSERT_EQ(0, mkdir("tmp", 0700));
+    setenv("TMPDIR", (folder_ + "/tmp/").c_str(), 1);
+    Container container = BuildContainer({{"Game.ini", Pack(Text("[Video]\r\nfull=1\r\n"))}}, false);
+    WriteFile("data.sbx", container.bytes);
+    engine.mediaArchive = CreateArchiveReader();
+    SetArchiveNames(StrVal("data.sbx"), StrVal(""));
+    StrVal name("config/game.INI");
+    IniFile table;
+    IniFileLoad(table, name);
+    std::string extracted = StrValCStr(name);
+    EXPECT_EQ(folder_ + "/tmp/", extracted.substr(0, extracted.rfind('/') + 1)) << "the caller's name is resolved";
+    EXPECT_EQ(extracted, StrValCStr(table.fileName));
+    EXPECT_STREQ("1", StrValCStr(IniFileGet(table, StrVal("video"), StrVal("FULL"))));
+    // A file on disk wins over the archive entry.
+    ASSERT_EQ(0, mkdir("config", 0700));
+    WriteFileBytes("config/game.ini", "[Video]\nfull=0\n");
+    name = StrVal("config/game.ini");
+    IniFileLoad(table, name);
+    EXPECT_STREQ("config/game.ini", StrValCStr(name));
+    EXPECT_STREQ("0", StrValCStr(IniFileGet(table, StrVal("video"), StrVal("full"))));
+    DestroyArchiveReader(engine.mediaArchive);
+    engine.mediaArchive = nullptr;
+}
+
+using IniSave = FolderTest;
+
+TEST_F(IniSave, WritesTheFixedFormatAndReloads) {
+    IniFile table = LoadText("top=1\n[Main]\nk = v\n");
+    IniFilePut(table, StrVal("Extra"), StrVal("Name"), StrVal("Bob the 2nd "));
+    IniFilePut(table, StrVal("main"), StrVal("K"), StrVal("w"));
+    IniFilePut(table, StrVal("main"), StrVal("empty"), StrVal(""));
+    ASSERT_EQ(1, table.dirty);
+    ASSERT_TRUE(IniFileSave(table));
+    EXPECT_EQ(1, table.dirty);
+    EXPECT_EQ("[]\r\ntop=1\r\n[Main]\r\nk=w\r\nempty=\r\n[Extra]\r\nName=Bob the 2nd \r\n", ReadFileBytes("t.ini"));
+    // The key saved without a value is dropped by the next load.
+    StrVal name("t.ini");
+    IniFileLoad(table, name);
+    EXPECT_EQ("[]top=1;[Main]k=w;[Extra]Name=Bob the 2nd ;", Dump(table));
+    EXPECT_EQ(std::vector<std::string>{"t.ini"}, FolderEntries());
+}
+
+TEST_F(IniSave, RemovalsMoveTheLastEntryIntoTheGap) {
+    IniFile table = LoadText("[Main]\na=1\n[A]\nk1=1\nk2=2\nk3=3\n[B]\nb=1\n");
+    IniFilePut(table, StrVal("MAIN"), StrVal(""), StrVal(""));
+    IniFilePut(table, StrVal("a"), StrVal("k1"), StrVal(""));
+    IniFilePut(table, StrVal("Gone"), StrVal(""), StrVal(""));
+    ASSERT_TRUE(IniFileSave(table));
+    EXPECT_EQ("[B]\r\nb=1\r\n[A]\r\nk3=3\r\nk2=2\r\n", ReadFileBytes("t.ini"));
+}
+
+TEST_F(IniSave, WritesOnlyWhenChangedAndNamed) {
+    IniFile table = LoadText("[a]\nb=c\n");
+    EXPECT_FALSE(IniFileSave(table));
+    IniFile unnamed;
+    IniFilePut(unnamed, StrVal("a"), StrVal("b"), StrVal("c"));
+    EXPECT_FALSE(IniFileSave(unnamed));
+    // A missing file loads empty but keeps its name, so a save creates it.
+    IniFile fresh;
+    StrVal name("new.ini");
+    IniFileLoad(fresh, name);
+    EXPECT_STREQ("new.ini", StrValCStr(fresh.fileName));
+    IniFilePut(fresh, StrVal("a"), StrVal("b"), StrVal("c"));
+    ASSERT_TRUE(IniFileSave(fresh));
+    EXPECT_EQ("[a]\r\nb=c\r\n", ReadFileBytes("new.ini"));
+}
+
+TEST_F(IniSave, AFailedWriteKeepsTheOldFile) {
+    const std::string old = "[keep]\r\nme=1\r\n";
+    WriteFileBytes("t.ini", old);
+    pid_t child = fork();
+    if (child == 0) {
+        // The disk "fills up" after 100 bytes.
+        signal(SIGXFSZ, SIG_IGN);
+        rlimit limit{100, 100};
+        setrlimit(RLIMIT_FSIZE, &limit);
+        IniFile table;
+        StrVal name("t.ini");
+        IniFileLoad(table, name);
+        IniFilePut(table, StrVal("big"), StrVal("value"), StrVal(std::string(500, 'v').c_str()));
+        _exit(IniFileSave(table) ? 1 : 0);
+    }
+    int status = 0;
+    ASSERT_EQ(child, waitpid(child, &status, 0));
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(0, WEXITSTATUS(status)) << "the save reported success";
+    EXPECT_EQ(old, ReadFileBytes("t.ini"));
+    EXPECT_EQ(std::vector<std::string>{"t.ini"}, FolderEntries());
+}
+
+TEST_F(IniSave, KillingTheSaverNeverLeavesAPartialFile) {
+    // Two complete versions of a large table; a saver alternates them and is
+    // killed at different moments. The file is always one whole version.
+    auto version = [](char fill) {
+        IniFile table;
+        table.fileName = StrVal("t.ini");
+        for (int s = 0; s < 40; ++s)
+            for (int k = 0; k < 40; ++k)
+                IniFilePut(table, StrVal(s), StrVal(k), StrVal(std::string(100, fill).c_str()));
+        return table;
+    };
+    IniFile a = version('a');
+    IniFile b = version('b');
+    ASSERT_TRUE(IniFileSave(a));
+    const std::string contentA = ReadFileBytes("t.ini");
+    ASSERT_TRUE(IniFileSave(b));
+    const std::string contentB = ReadFileBytes("t.ini");
+    for (int delayMs = 1; delayMs <= 40; delayMs += 2) {
+        pid_t child = fork();
+        if (child == 0) {
+            for (;;) {
+                IniFileSave(a);
+                IniFileSave(b);
+            }
+        }
+        usleep(static_cast<useconds_t>(delayMs) * 1000);
+        kill(child, SIGKILL);
+        waitpid(child, nullptr, 0);
+        std::string now = ReadFileBytes("t.ini");
+        EXPECT_TRUE(now == contentA || now == contentB) << "partial file after " << delayMs << " ms";
+    }
+}
+
+using IniCommands = FolderTest;
+
+TEST_F(IniCommands, OpenSavesTheChangedTableAndTheFinaliserSavesTheLast) {
+    InitRuntimeUnit(true);
+    WriteFileBytes("one.ini", "[Main]\r\nx=1\r\n[Other]\r\ny=2\r\n");
+    StrVal file("one.ini");
+    IniOpen(file);
+    EXPECT_STREQ("one.ini", StrValCStr(file));
+    EXPECT_STREQ("2", StrValCStr(IniGet(StrVal("other"), StrVal("y"))));
+    IniPut(StrVal("Main"), StrVal(""), StrVal(""));
+    IniOpen(StrVal("two.ini"));
+    EXPECT_EQ("[Other]\r\ny=2\r\n", ReadFileBytes("one.ini"));
+    EXPECT_STREQ("NO_DATA", StrValCStr(IniGet(StrVal("Other"), StrVal("y"))));
+    IniPut(StrVal("Last"), StrVal("k"), StrVal("v"));
+    // The program end: the settings reach their file, channels close.
+    WriteFileBytes("data.bin", "abc");
+    ASSERT_EQ(1.0, OpenFileChannel(2, StrVal("data.bin"), 1));
+    engine.commandLine = StrVal("-x");
+    InitRuntimeUnit(false);
+    EXPECT_EQ("[Last]\r\nk=v\r\n", ReadFileBytes("two.ini"));
+    EXPECT_EQ(-1, FileChannelRecord(2).file);
+    EXPECT_EQ(0, GlobalIniFile().sections.Count());
+    EXPECT_EQ(0, StrValLength(engine.commandLine));
+    // Only once: a second call finds nothing more to do.
+    WriteFileBytes("two.ini", "other");
+    InitRuntimeUnit(false);
+    EXPECT_EQ("other", ReadFileBytes("two.ini"));
+}
+
+struct LineCase {
+    std::string bytes;
+    std::vector<std::string> lines;
+    std::vector<uint32_t> consumed;
+};
+
+using IniLineReader = FolderTest;
+
+TEST_F(IniLineReader, SplitsLinesAndPlacesThePosition) {
+    const std::string longLine(1100, 'x');
+    const LineCase cases[] = {
+        {"A\r\nB", {"A", "B"}, {3, 2}},
+        {longLine + "\n", {std::string(1024, 'x'), std::string(76, 'x')}, {1024, 77}},
+        {std::string(64, 'y'), {std::string(64, 'y')}, {64}},
+        {std::string(63, 'y') + "\r\nz\n", {std::string(63, 'y'), "z"}, {65, 2}},
+        {"\r\n\nend\r", {"", "", "end"}, {2, 1, 5}},
+        {"", {}, {}},
+        {std::string(2048, 'q'), {std::string(1024, 'q'), std::string(1024, 'q')}, {1024, 1024}},
+    };
+    for (const LineCase& c : cases) {
+        WriteFileBytes("lines.txt", c.bytes);
+        int fd = open("lines.txt", O_RDONLY);
+        char line[kLineLimit + 1];
+        int length = 0;
+        uint32_t consumed = 0;
+        std::vector<std::string> lines;
+        std::vector<uint32_t> steps;
+        while (ReadEngineLine(fd, line, &length, &consumed)) {
+            ASSERT_LE(length, kLineLimit);
+            lines.emplace_back(line, static_cast<size_t>(length));
+            steps.push_back(consumed);
+        }
+        close(fd);
+        EXPECT_EQ(c.lines, lines) << c.bytes.substr(0, 20);
+        EXPECT_EQ(c.consumed, steps) << c.bytes.substr(0, 20);
+    }
+}
+
+}  // namespace

@@ -1,0 +1,76 @@
+// Fixed-point kernels of the software rasterizer: 16.16 product and quotient,
+// the table-seeded reciprocals, floor division, sine and cosine, square roots.
+// Everything is integer; sums that may wrap go through the Wrap helpers.
+#pragma once
+
+#include <cstdint>
+
+namespace swr {
+
+using i32 = int32_t;
+using u32 = uint32_t;
+using i64 = int64_t;
+using u64 = uint64_t;
+using u16 = uint16_t;
+using u8 = uint8_t;
+
+constexpr i32 kFixedOne = 0x10000;
+
+// Two's complement wrap-around without signed overflow.
+inline i32 WrapAdd(i32 a, i32 b) { return static_cast<i32>(static_cast<u32>(a) + static_cast<u32>(b)); }
+inline i32 WrapSub(i32 a, i32 b) { return static_cast<i32>(static_cast<u32>(a) - static_cast<u32>(b)); }
+inline i32 WrapMul(i32 a, i32 b) { return static_cast<i32>(static_cast<u32>(a) * static_cast<u32>(b)); }
+inline i32 WrapNeg(i32 a) { return static_cast<i32>(0u - static_cast<u32>(a)); }
+inline i32 WrapShl(i32 a, int n) { return static_cast<i32>(static_cast<u32>(a) << n); }
+
+// Signed 64-bit product shifted right by 16, low 32 bits kept.
+inline i32 FixedMul(i32 a, i32 b) { return static_cast<i32>((static_cast<i64>(a) * b) >> 16); }
+
+// (a << 16) / b as a 64-bit division truncating toward zero; b must not be 0.
+i32 FixedDiv(i32 a, i32 b);
+
+// 1/x in 16.16 from a table seed and two Newton steps; 0 gives 0x7fffffff.
+// Accurate only for |x| >= 8 units.
+i32 FixedReciprocal(i32 x);
+// The same seed with both Newton steps kept in 8.24.
+i32 FixedReciprocalPrecise(i32 x);
+
+// q = floor(n / d), r = n - q * d in [0, d) for d > 0, from the unsigned
+// quotient of |n| (so n = -2^31 works). The unsigned division is what a
+// processor without a divide instruction does by shift-and-subtract.
+inline i32 FloorDivMod(i32 n, i32 d, i32& q, i32& r) {
+  u32 magnitude = n < 0 ? 0u - static_cast<u32>(n) : static_cast<u32>(n);
+  u32 divisor = static_cast<u32>(d);
+  u32 quotient = magnitude / divisor;
+  u32 rest = magnitude - quotient * divisor;
+  if (n >= 0) {
+    q = static_cast<i32>(quotient);
+    r = static_cast<i32>(rest);
+  } else if (rest == 0) {
+    q = static_cast<i32>(0u - quotient);
+    r = 0;
+  } else {
+    q = static_cast<i32>(~quotient);  // -quotient - 1
+    r = static_cast<i32>(divisor - rest);
+  }
+  return q;
+}
+
+// Sine and cosine of a 16.16 angle in radians, -65534 to 65534.
+i32 FixedSin(i32 angle);
+i32 FixedCos(i32 angle);
+// 1/sqrt(x) for x >= 0; 0 gives 0x7fffffff.
+i32 FixedInvSqrt(i32 x);
+// sqrt(a) for a >= 0 by six Babylonian steps.
+i32 FixedSqrt(i32 a);
+
+// 2*pi and 1/(2*pi) in 16.16, read by the sine and cosine.
+extern i32 FixedTwoPi;
+extern i32 FixedInvTwoPi;
+void InitFixedTrigConstants();
+
+extern const u16 ReciprocalSeedTable[8];
+extern const u16 InvSqrtSeedTable[8];
+extern const u16 SineQuarterTable[1024];
+
+}  // namespace swr
