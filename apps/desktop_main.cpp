@@ -4,26 +4,20 @@
 
 #include "game/game_entry.h"
 #include "platform/desktop/sdl_window_system.h"
+#include "runtime/host_command_line.h"
+#include "runtime/runtime_unit.h"
 
 namespace {
 
 // The replaced platform's launcher passes "show default" unless told otherwise.
 constexpr int kShowDefault = 10;
 
-std::string JoinArguments(int argc, char** argv) {
-    std::string line;
-    for (int i = 1; i < argc; ++i) {
-        if (i > 1) line += ' ';
-        line += argv[i];
-    }
-    return line;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
+    InitRuntimeUnit(true);
     platform::InstallSdlWindowSystem();
-    std::string commandLine = JoinArguments(argc, argv);
+    std::string commandLine = JoinCommandArguments(argc, argv);
     GameEntry(0, 0, commandLine.c_str(), kShowDefault);
     return 0;
 }

@@ -90,9 +90,8 @@ uint32_t IsaacSeed(uint32_t seed) { return IsaacSeedState(globalState, seed); }
 double RandomInt(double n) {
     if (!(n > 0)) return 0.0;  // also a NaN: no pass runs
     uint32_t r = IsaacGenerate();
-    int64_t limit = DoubleToInt64(n);
-    // A range of 2^32 values or more wraps the divisor to 0: every word fits.
-    if (limit >= 0xFFFFFFFFll) return static_cast<double>(r);
-    uint32_t divisor = static_cast<uint32_t>(limit) + 1u;
+    // A range of 2^32 values or more would wrap the divisor to 0: every word fits.
+    if (n >= 4294967295.0) return static_cast<double>(r);
+    uint32_t divisor = static_cast<uint32_t>(DoubleToInt64(n)) + 1u;
     return static_cast<double>(r % divisor);
 }

@@ -2,6 +2,7 @@
 #include "runtime/text_commands.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <utility>
@@ -28,11 +29,11 @@ double GetTextLength(const StrVal& text) { return text.length; }
 
 StrVal SubText(const StrVal& text, double start, double count) {
     double length = text.length;
-    if (DoubleToInt64(start + count) > text.length) count = length - start;
+    if (std::trunc(start + count) > length) count = length - start;
     // A NaN in either argument fails every test below and gives "" too.
     if (!(count > 0) || !(start <= length) || !(start >= 0)) return StrVal();
     int32_t from = DoubleToInt(start);
-    int32_t n = std::min(DoubleToInt(count), text.length - from);
+    int32_t n = std::max(0, std::min(DoubleToInt(count), text.length - from));
     StrVal result;
     char* out = StrValBuffer(result, n);
     std::memcpy(out, StrValCStr(text) + from, static_cast<size_t>(n));

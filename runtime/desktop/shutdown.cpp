@@ -21,6 +21,8 @@
 #include "runtime/engine_state.h"
 #include "runtime/error_log.h"
 #include "runtime/errors.h"
+#include "runtime/host_command_line.h"
+#include "runtime/runtime_unit.h"
 
 extern char** environ;
 
@@ -37,42 +39,9 @@ std::string FormatInt(double value) { return std::to_string(DoubleToInt(value));
         AppendErrorLog(FormatInt(engine.currentLine).c_str());
         AppendErrorLog(FormatInt(engine.currentFile).c_str());
     }
+    InitRuntimeUnit(false);
     std::fflush(stdout);
     std::exit(0);
-}
-
-// Splits a command line as the replaced platform's runtime does: blanks
-// separate arguments, double quotes group, backslashes before a quote escape.
-std::vector<std::string> SplitCommandLine(const std::string& line) {
-    std::vector<std::string> args;
-    size_t i = 0;
-    while (i < line.size()) {
-        while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) ++i;
-        if (i >= line.size()) break;
-        std::string arg;
-        bool quoted = false;
-        for (; i < line.size(); ++i) {
-            char c = line[i];
-            if (!quoted && (c == ' ' || c == '\t')) break;
-            if (c == '\\') {
-                size_t slashes = 0;
-                while (i < line.size() && line[i] == '\\') { ++slashes; ++i; }
-                if (i < line.size() && line[i] == '"') {
-                    arg.append(slashes / 2, '\\');
-                    if (slashes % 2) { arg += '"'; continue; }
-                    --i;
-                    continue;
-                }
-                arg.append(slashes, '\\');
-                --i;
-                continue;
-            }
-            if (c == '"') { quoted = !quoted; continue; }
-            arg += c;
-        }
-        args.push_back(arg);
-    }
-    return args;
 }
 
 }  // namespace
@@ -114,6 +83,7 @@ void EngineShutdown() {
 void RunProgramAndEnd(const StrVal& command) {
     EngineShutdown();
     std::vector<std::string> args = SplitCommandLine(StrValCStr(command));
+    InitRuntimeUnit(false);
     if (!args.empty()) {
         std::vector<char*> argv;
         for (std::string& arg : args) argv.push_back(&arg[0]);

@@ -213,3 +213,23 @@ TEST_F(LifecycleTest, FailedWindowCreationEndsInOrder) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(LifecycleTest, RunProgramAndEndStartsTheCommandWithoutAShell) {
+    std::string marker = folder_ + "/started";
+    std::string command = "touch \"" + marker + "\" \"$(touch " + folder_ + "/injected)\"";
+    EXPECT_EXIT(
+        {
+            EngineStartup(0, 0, "", 10, "Spotwen");
+            RunProgramAndEnd(StrVal(command.c_str()));
+        },
+        ::testing::ExitedWithCode(0), "");
+    // The program runs on after we ended; give it a moment.
+    for (int i = 0; i < 100 && access(marker.c_str(), F_OK) != 0; ++i) usleep(20000);
+    EXPECT_EQ(access(marker.c_str(), F_OK), 0);
+    // "$(...)" reached touch as a file name; a shell would have run it.
+    EXPECT_NE(access((folder_ + "/injected").c_str(), F_OK), 0);
+}
+
+}  // namespace

@@ -29,9 +29,11 @@ TEST(MathsModulo, IntAndFloatRemainders) {
         double a, b, result;
     };
     const Case intCases[] = {
-        {-7, 3, -1}, {7.9, 2.9, 1}, {5, 0, 0}, {5, 0.5, 0}, {7, -3, 1}, {NAN, 3, 0}, {5, NAN, 0},
+        {-7, 3, -1}, {7.9, 2.9, 1}, {5, 0, 0}, {5, 0.5, 0}, {7, -3, 1},
+        // NaN and out-of-range operands convert to INT32_MIN, as everywhere.
+        {NAN, 3, -2}, {5, NAN, 5},
         {INT_MIN, -1, 0},  // would trap as a 32-bit division
-        {1e12, 1e12, 0},    // operands beyond the int range clamp to it
+        {1e12, 1e12, 0}, {1e12, 7, -2},
     };
     for (const Case& c : intCases) EXPECT_EQ(IntMod(c.a, c.b), c.result) << c.a << " % " << c.b;
     EXPECT_EQ(FloatMod(5.5, 2), 1.5);

@@ -98,12 +98,11 @@ TEST(TextFormatNumber, PrintsFixedPointWithinItsBuffer) {
     const Case cases[] = {
         {8, 1, 3.14159, "     3.1"}, {6, 2, -2.5, " -2.50"}, {0, 0, 2.4, "2"},
         {-6, 1, 2.5, "2.5   "},      {8.9, 1.9, 3.14159, "     3.1"}, {3, -2, 7.6, "  8"},
-        {NAN, NAN, 1.5, "2"},
     };
     for (const Case& c : cases) EXPECT_EQ(Text(FormatNumber(c.width, c.decimals, c.value)), c.text);
 
     // Texts beyond the buffer are cut at 511 characters, never overrun it.
-    for (double width : {2000.0, -2000.0, 1e12, -1e12}) {
+    for (double width : {2000.0, -2000.0, 1e12, -1e12, double(NAN)}) {
         StrVal s = FormatNumber(width, 1, 3);
         EXPECT_EQ(StrValLength(s), 511) << width;
     }
