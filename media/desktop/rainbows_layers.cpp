@@ -85,8 +85,9 @@ void OpenGLRainbows::RenderPictureLayer(int32_t layer) {
             const int32_t index = TileIndex(column, row);
             if (!picture.textures[index]) continue;
             glBindTexture(GL_TEXTURE_2D, picture.textures[index]);
-            const float x = static_cast<float>(column * picture.textureWidths[0]);
-            const float y = static_cast<float>(row * picture.textureHeights[0]);
+            // All tiles share one square size, so tile (c, r) starts at (c x T, r x T).
+            const float x = static_cast<float>(column * picture.textureWidths[index]);
+            const float y = static_cast<float>(row * picture.textureHeights[index]);
             const float w = static_cast<float>(picture.tileWidths[index]);
             const float h = static_cast<float>(picture.tileHeights[index]);
             const float u = w / static_cast<float>(picture.textureWidths[index]);
