@@ -101,6 +101,20 @@ TEST_F(Command2D, ColoursKeepTheLow32BitsOfA64BitTruncation) {
     EXPECT_EQ(GetPixel(15, 15), 255.0);
 }
 
+TEST_F(Command2D, PolygonVerticesSitOnWholePixels) {
+    Clear(0, 0, 0);
+    StartPolygon(-1);
+    PolygonVertex(10.7, 20.2, 0, 0, 0x0000FF);
+    PolygonVertex(10.7, 60.9, 0, 0, 0x0000FF);
+    PolygonVertex(50.9, 20.2, 0, 0, 0x0000FF);
+    EndPolygon();
+    const fixtures::Screen screen = ReadBack();
+    EXPECT_TRUE(NearRgb(screen.At(20, 30), {255, 0, 0}));
+    // Column 10's centre (10.5) lies inside only when x 10.7 became 10.
+    EXPECT_TRUE(NearRgb(screen.At(10, 30), {255, 0, 0}));
+    EXPECT_TRUE(NearRgb(screen.At(9, 30), {0, 0, 0}));
+}
+
 TEST_F(Command2D, AlphaModeSetsBlendingAndDrawingAlpha) {
     struct Case {
         double alpha;
