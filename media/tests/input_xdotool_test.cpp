@@ -67,13 +67,17 @@ bool RealProgramEndsOnEscape() {
     pid_t game = Spawn("cd " + folder + " && TMPDIR=" + folder + " SDL_AUDIODRIVER=dummy exec " + program + " >" +
                        output);
     // Focus is set explicitly: without a window manager nothing else gives it.
-    pid_t driver = Spawn("timeout 20 xdotool search --sync --onlyvisible --name '^Spotwen$' windowfocus --sync "
-                         "mousemove --window %1 100 80 click 1 sleep 0.3 key Escape");
-    const int driverResult = WaitExit(driver, 25000);
-    const int gameResult = WaitExit(game, 10000);
+    // xdotool may answer BadWindow when the window goes away under it (the
+    // program ending on the Escape it just sent) or is still settling; what
+    // counts is that the program ends. Drive it again while it still runs.
+    int gameResult = -1;
+    for (int attempt = 0; attempt < 3 && gameResult < 0; ++attempt) {
+        pid_t driver = Spawn("timeout 20 xdotool search --sync --onlyvisible --name '^Spotwen$' windowfocus --sync "
+                             "mousemove --window %1 100 80 click 1 sleep 0.3 key Escape 2>/dev/null");
+        if (WaitExit(driver, 25000) < 0) Stop(driver);
+        gameResult = WaitExit(game, 5000);
+    }
     if (gameResult < 0) Stop(game);
-    if (driverResult < 0) Stop(driver);
-    EXPECT_EQ(driverResult, 0);
     EXPECT_EQ(gameResult, 0) << "the program did not end on Escape";
     std::ifstream in(output);
     std::stringstream text;
