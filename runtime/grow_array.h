@@ -45,6 +45,15 @@ public:
         ++count_;
     }
 
+    // Sets the count to n after making room (Reserve's rule); the records
+    // kept are not cleared, so owners refill them. Owners that rebuild a batch
+    // every call reuse the block this way instead of freeing it.
+    void SetCount(int32_t n) {
+        if (n < 0) n = 0;
+        Reserve(n);
+        count_ = n;
+    }
+
     // Unordered removal: the last record takes position i.
     void RemoveAt(int32_t i) {
         data_[i] = Record(data_[count_ - 1]);

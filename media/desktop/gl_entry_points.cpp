@@ -1,6 +1,8 @@
 // Fetches the extension entry points by name through the window system.
 #include "media/desktop/gl_entry_points.h"
 
+#include <dlfcn.h>
+
 #include <cstring>
 
 #include "platform/window_system.h"
@@ -49,4 +51,10 @@ void LoadGlEntryPoints() {
         Fetch(gl.glGetAttribLocationARB, "glGetAttribLocationARB");
         Fetch(gl.glVertexAttrib1fARB, "glVertexAttrib1fARB");
     }
+}
+
+bool GlEntryPointExists(const char* name) {
+    if (!name || !*name) return false;
+    if (!platform::Windows().GetProcAddress(name)) return false;
+    return dlsym(RTLD_DEFAULT, name) != nullptr;
 }

@@ -41,3 +41,8 @@ extern GlEntryPoints gl;
 
 // Loads the lists above from the current context's extension string.
 void LoadGlEntryPoints();
+
+// Whether the driver really offers the named entry point. The GL dispatch
+// hands out a stub for any name, so the name must also be a function the
+// GL library exports.
+bool GlEntryPointExists(const char* name);

@@ -17,6 +17,21 @@ struct QuadVertex {
 };
 static_assert(sizeof(QuadVertex) == 20, "QuadVertex is handed to OpenGL with a 20-byte stride");
 
+// One corner of a textured quad: position in pixels, texture coordinate.
+struct QuadCorner {
+    float x, y;
+    float u, v;
+};
+
+// One vertex of the polygon list; handed to OpenGL as interleaved arrays with
+// a 32-byte stride (position at 0, texture coordinate at 8, colour at 16).
+struct PolyVertex {
+    float x, y;
+    float u, v;
+    float red, green, blue, alpha;
+};
+static_assert(sizeof(PolyVertex) == 32, "PolyVertex is handed to OpenGL with a 32-byte stride");
+
 struct SpriteRecord {
     uint32_t texture;
     uint32_t twinTexture;
@@ -85,8 +100,51 @@ public:
     void RestoreWindowPlacements();
     void SettleWindowPlacements();
 
-    // Drawing, layers and render targets (see their own files).
+    // Pictures into sprite slots (rainbows_textures.cpp).
+    uint8_t LoadSpriteFile(int32_t slot, const char* file, int32_t key, uint8_t makeNormalMap);
+
+    // Sprite and primitive drawing (rainbows_drawing.cpp). Slot numbers outside
+    // the table draw nothing.
     void BindSprite(int32_t sprite, int32_t secondSprite, int32_t useTwin, const uint32_t* table);
+    void ApplySmoothingFilter();
+    void RenderQuad(const QuadCorner corners[4]);
+    void RenderSprite(int32_t sprite, float x, float y);
+    void RenderSpriteStretched(int32_t sprite, float x, float y, float w, float h);
+    void RenderSpriteRotoZoom(int32_t sprite, float x, float y, float angle, float zoom);
+    void SetAnimFrameSize(int32_t sprite, int32_t frameWidth, int32_t frameHeight);
+    void RenderAnimFrame(int32_t sprite, int32_t frame, float x, float y);
+    void RenderAnimFrameRotoZoom(int32_t sprite, int32_t frame, float x, float y, float angle, float zoom);
+    void RenderAnimFrameStretched(int32_t sprite, int32_t frame, float x, float y, float w, float h);
+    void BeginPolygon(int32_t sprite);
+    void AddPolygonVertex(int32_t x, int32_t y, float u, float v, int32_t color);
+    void RenderPolygon();
+    void RenderPoint(float x, float y, int32_t color);
+    void RenderLine(float x1, float y1, float x2, float y2, int32_t color);
+    void RenderFilledRect(float x, float y, float w, float h, int32_t color);
+
+    // Pixel collisions and read-back (rainbows_collision.cpp).
+    bool EnsureAlphaMask(int32_t sprite);
+    uint8_t TestSpriteCollision(int32_t sprite1, int32_t sprite2, int32_t x1, int32_t y1, int32_t x2, int32_t y2);
+    uint8_t TestAnimCollision(int32_t sprite1, int32_t frame1, int32_t x1, int32_t y1, int32_t sprite2,
+                              int32_t frame2, int32_t x2, int32_t y2);
+    uint8_t TestMaskOverlap(int32_t sprite1, int32_t x1, int32_t y1, int32_t sprite2, int32_t x2, int32_t y2,
+                            int32_t left, int32_t top, int32_t right, int32_t bottom);
+    uint32_t ReadScreenPixel(int32_t x, int32_t y);
+    uint8_t TestBoxes(int32_t s1, int32_t x1, int32_t y1, int32_t w1, int32_t h1, int32_t originX1, int32_t originY1,
+                      int32_t s2, int32_t x2, int32_t y2, int32_t w2, int32_t h2, int32_t originX2, int32_t originY2);
+
+    // Bitmap fonts and text (rainbows_fonts.cpp). Fonts are 0 to 31.
+    uint8_t LoadFontFile(int32_t font, const char* file);
+    void LoadDefaultFont(int32_t font);
+    int32_t RenderText(int32_t font, const char* text, float x, float y, float z);
+    int32_t DrawQuadBatch(uint32_t primitiveMode);
+    void RenderBillboard(int32_t sprite, float x, float y, float z, float scale);
+    void RenderText3D(int32_t font, const char* text, float x, float y, float z, float size);
+
+    static bool IsSpriteSlot(int32_t slot) { return slot >= 0 && slot < kSpriteSlots; }
+    static bool IsFont(int32_t font) { return font >= 0 && font < kSpriteSlots - kFontSlotBase; }
+
+    // Layers and render targets (see their own files).
     void RenderPictureLayer(int32_t layer);
     void FreePictureLayer(int32_t layer);
     void BeginOffscreenDrawing(uint32_t target);

@@ -1,19 +1,11 @@
-// OpenGLRainbows methods whose full behaviour comes with the picture-layer,
-// render-target and drawing work. Until then each does the least that keeps
-// its callers' contract: nothing is bound, layers are empty, drawing goes to
-// the screen.
+// OpenGLRainbows methods whose full behaviour comes with the picture-layer
+// and render-target work. Until then each does the least that keeps its callers'
+// contract: layers are empty, drawing goes to the screen.
 #include <GL/gl.h>
 
 #include <cstring>
 
 #include "media/desktop/opengl_rainbows.h"
-
-void OpenGLRainbows::BindSprite(int32_t sprite, int32_t second, int32_t useTwin, const uint32_t*) {
-    boundSprite = sprite;
-    secondBoundSprite = second;
-    boundTwin = useTwin;
-    glBindTexture(GL_TEXTURE_2D, 0);
-}
 
 void OpenGLRainbows::RenderPictureLayer(int32_t) {}
 

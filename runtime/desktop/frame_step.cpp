@@ -13,6 +13,7 @@
 #include "runtime/desktop/desktop_lifecycle.h"
 #include "runtime/engine_state.h"
 #include "runtime/errors.h"
+#include "runtime/lifecycle_trace.h"
 
 using platform::Windows;
 
@@ -81,10 +82,12 @@ void AdvanceFrame() {
     }
 
     if (engine.rainbows3D) engine.rainbows3D->SetShadowPass(false);
+    TraceLifecycle("shadow pass off");
     RunMusicCheck();
     PumpMessages();
     if (!renderer) return;
     renderer->SwapBuffersAndPace();
+    TraceLifecycle("present");
 
     glEnable(GL_BLEND);
     glDisable(GL_BLEND);
@@ -93,7 +96,9 @@ void AdvanceFrame() {
     renderer->RenderPictureLayer(0);
     renderer->Setup2DView(0, 0, 0, 0);
     SetTextureMipmap(0);
+    TraceLifecycle("mipmap off");
     if (engine.rainbows3D) engine.rainbows3D->UseShader(static_cast<uint32_t>(-1));
+    TraceLifecycle("no shader");
 }
 
 intptr_t MainWindowProc(WindowHandle, uint32_t message, uintptr_t wParam, intptr_t) {

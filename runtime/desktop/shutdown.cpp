@@ -21,6 +21,7 @@
 #include "runtime/engine_state.h"
 #include "runtime/error_log.h"
 #include "runtime/errors.h"
+#include "runtime/lifecycle_trace.h"
 #include "runtime/host_command_line.h"
 #include "runtime/runtime_unit.h"
 
@@ -56,28 +57,36 @@ void EngineShutdown() {
 
     host::TimeEndPeriod(1);
     ShutdownMusic();
+    TraceLifecycle("music stopped");
 
     delete engine.renderer;
     engine.renderer = nullptr;
+    TraceLifecycle("renderer freed");
 
     delete engine.inputDevice;
     engine.inputDevice = nullptr;
+    TraceLifecycle("input freed");
 
     delete[] engine.soundSlots;  // destroyed from the last to the first
     engine.soundSlots = nullptr;
+    TraceLifecycle("sound slots freed");
     delete engine.soundDevice;
     engine.soundDevice = nullptr;
+    TraceLifecycle("sound freed");
 
     CloseNetSession(engine.netSession);
     engine.netSession = nullptr;
+    TraceLifecycle("network session closed");
 
     DestroyArchiveReader(engine.musicArchive);
     engine.musicArchive = nullptr;
     DestroyArchiveReader(engine.mediaArchive);
     engine.mediaArchive = nullptr;
+    TraceLifecycle("archive readers freed");
 
     if (engine.mainWindow && platform::HasWindowSystem()) platform::Windows().DestroyWindow(engine.mainWindow);
     engine.mainWindow = 0;
+    TraceLifecycle("window destroyed");
 }
 
 void RunProgramAndEnd(const StrVal& command) {

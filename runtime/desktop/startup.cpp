@@ -6,6 +6,7 @@
 
 #include "engine3d/rainbows3d.h"
 #include "media/commands/commands_2d.h"
+#include "media/desktop/gl_entry_points.h"
 #include "media/desktop/input_device.h"
 #include "media/desktop/opengl_rainbows.h"
 #include "media/desktop/sound_device.h"
@@ -18,6 +19,8 @@
 #include "runtime/engine_state.h"
 #include "runtime/error_log.h"
 #include "runtime/errors.h"
+#include "runtime/lifecycle_trace.h"
+#include "runtime/platform_info.h"
 #include "runtime/random.h"
 
 using platform::Windows;
@@ -43,6 +46,7 @@ int32_t EngineStartup(uintptr_t instance, uintptr_t, const char*, int32_t showMo
 
     engine.pauseWhenInactive = 1;
     engine.renderer = new OpenGLRainbows();
+    TraceLifecycle("renderer");
     OpenGLRainbows& renderer = *engine.renderer;
     if (!renderer.CreateGameWindow(instance, engine.width, engine.height, 0, engine.framesPerSecond, engine.samples,
                                    engine.fullScreen != 0)) {
@@ -52,16 +56,23 @@ int32_t EngineStartup(uintptr_t instance, uintptr_t, const char*, int32_t showMo
         ProgramEnd();
     }
     engine.mainWindow = renderer.window;
+    SetGlExtensionQuery(GlEntryPointExists);
     Windows().SetWindowText(engine.mainWindow, title);
     engine.title = title;
 
     DeleteErrorLog();
+    TraceLifecycle("log deleted");
 
     engine.inputDevice = new InputDevice();
+    TraceLifecycle("input");
     engine.soundDevice = new SoundDevice();
+    TraceLifecycle("sound");
     engine.soundSlots = new SoundSlot[256];
+    TraceLifecycle("sound slots");
     engine.netSession = CreateNetSession();
+    TraceLifecycle("network session");
     engine.rainbows3D = new Rainbows3D(engine.renderer);
+    TraceLifecycle("3D");
 
     IsaacSeed(static_cast<uint32_t>(static_cast<uint64_t>(RawClockMs())));
 
@@ -83,6 +94,7 @@ int32_t EngineStartup(uintptr_t instance, uintptr_t, const char*, int32_t showMo
 
     engine.musicArchive = CreateArchiveReader();
     engine.mediaArchive = CreateArchiveReader();
+    TraceLifecycle("archive readers");
     SetArchiveNames(StrVal(folder.c_str()), StrVal(folder.c_str()));
 
     ClearBackground();
@@ -114,6 +126,7 @@ int32_t EngineStartup(uintptr_t instance, uintptr_t, const char*, int32_t showMo
 
     engine.inputDevice->ApplyPointerSetting(engine.hidePointer == 0);
 
+    TraceLifecycle("Init OK");
     std::printf("Init OK\n");
     std::fflush(stdout);
     return 0;

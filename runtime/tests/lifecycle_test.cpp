@@ -19,6 +19,8 @@
 #include "runtime/engine_state.h"
 #include "runtime/error_log.h"
 #include "runtime/errors.h"
+#include "runtime/lifecycle_trace.h"
+#include <vector>
 
 namespace {
 
@@ -230,6 +232,40 @@ TEST_F(LifecycleTest, RunProgramAndEndStartsTheCommandWithoutAShell) {
     EXPECT_EQ(access(marker.c_str(), F_OK), 0);
     // "$(...)" reached touch as a file name; a shell would have run it.
     EXPECT_NE(access((folder_ + "/injected").c_str(), F_OK), 0);
+}
+
+}  // namespace
+
+namespace {
+
+std::vector<std::string> steps;
+void RecordStep(const char* step) { steps.push_back(step); }
+
+TEST_F(LifecycleTest, SingletonsAreMadeAndFreedInTheirFixedOrder) {
+    steps.clear();
+    SetLifecycleTraceSink(RecordStep);
+    StartEngine();
+    std::vector<std::string> startup(steps.begin(), steps.end());
+    std::vector<std::string> expectedStartup = {"renderer", "log deleted", "input", "sound", "sound slots",
+                                                "network session", "3D", "archive readers"};
+    // Start-up's one frame step lies between the archive readers and Init OK.
+    std::vector<std::string> made;
+    for (const std::string& s : startup)
+        if (s != "shadow pass off" && s != "present" && s != "mipmap off" && s != "no shader" && s != "Init OK")
+            made.push_back(s);
+    EXPECT_EQ(made, expectedStartup);
+    EXPECT_EQ(startup.back(), "Init OK");
+
+    steps.clear();
+    AdvanceFrame();
+    EXPECT_EQ(steps, (std::vector<std::string>{"shadow pass off", "present", "mipmap off", "no shader"}));
+
+    steps.clear();
+    EngineShutdown();
+    EXPECT_EQ(steps, (std::vector<std::string>{"music stopped", "renderer freed", "input freed", "sound slots freed",
+                                              "sound freed", "network session closed", "archive readers freed",
+                                              "window destroyed"}));
+    SetLifecycleTraceSink(nullptr);
 }
 
 }  // namespace

@@ -1,0 +1,53 @@
+// Pictures made by the tests: PNG files written through libpng, BMP files
+// assembled byte by byte, and a private folder for them that is removed after.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace fixtures {
+
+// A fresh folder under the temporary folder, removed with its files.
+class ScratchFolder {
+public:
+    ScratchFolder();
+    ~ScratchFolder();
+    std::string Path(const std::string& name) const { return folder_ + "/" + name; }
+
+private:
+    std::string folder_;
+};
+
+struct PngSpec {
+    int32_t width = 1;
+    int32_t height = 1;
+    int colorType = 2;  // PNG_COLOR_TYPE_*
+    int bitDepth = 8;
+    bool interlaced = false;
+    std::vector<uint8_t> samples;   // packed rows as libpng takes them
+    std::vector<uint8_t> palette;   // RGB triples for palette pictures
+    std::vector<uint8_t> alphas;    // tRNS entries for palette pictures
+};
+
+std::vector<uint8_t> EncodePng(const PngSpec& spec);
+
+// A BMP with the given header fields; rows hold the file rows (already padded).
+struct BmpSpec {
+    int32_t width = 1;
+    int32_t height = 1;
+    int bits = 24;
+    bool coreHeader = false;
+    std::vector<uint8_t> palette;  // entries as stored (3 or 4 bytes each)
+    std::vector<uint8_t> pixelData;
+    int64_t dataOffsetOverride = -1;  // -1: headers + palette
+};
+
+std::vector<uint8_t> EncodeBmp(const BmpSpec& spec);
+
+// A 24-bit BMP of w x h RGB pixels given top row first.
+std::vector<uint8_t> Bmp24(int32_t width, int32_t height, const std::vector<uint8_t>& rgbTopDown);
+
+bool WriteFile(const std::string& path, const std::vector<uint8_t>& bytes);
+
+}  // namespace fixtures
