@@ -1,0 +1,37 @@
+// Plays scripted games end to end: reacts to what the game draws and builds
+// (menu captions, fields, the results heading) with timed keys and clicks on
+// the tripled face, and writes a trace of the observable facts, one line
+// each: "<frame> <ms> <kind> <details>".
+#pragma once
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "game/e2e/scripted_windows.h"
+
+namespace e2e {
+
+struct Scenario {
+    std::string name;
+    // Cursor moves in each menu, in order of appearance (+ down, - up).
+    std::vector<int> menuMoves;
+    // Milliseconds before the first click of each turn, in turn order (the
+    // last value repeats).
+    std::vector<int> searchMs;
+};
+
+// "one-player": 1 player, 1 round, Easy; "two-players": 2 players (Easy and
+// Normal), 4 rounds; "eight-rounds": 1 player, 8 rounds, Hard.
+bool FindScenario(const std::string& name, Scenario& out);
+
+// Installs the driver: traces into tracePath, screenshots into shotFolder
+// (empty: none). The game's calls reach it through the linker's wrapping.
+void StartDriver(ScriptedWindows* windows, const Scenario& scenario, const std::string& tracePath,
+                 const std::string& shotFolder);
+
+// Per-frame process CPU times in ms, from one frame's start to the next
+// (the paced wait is instant on the virtual clock).
+const std::vector<double>& FrameCpuMs();
+
+}  // namespace e2e
