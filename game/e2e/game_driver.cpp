@@ -128,8 +128,11 @@ bool IsMenuCaption(const char* text) {
 bool FindScenario(const std::string& name, Scenario& out) {
     out.name = name;
     if (name == "one-player") {
+        // Press and release on alternate frames, as fast as the game can see them.
         out.menuMoves = {-1, 0, 0, 0};
-        out.searchMs = {60};
+        out.searchMs = {17};
+        out.clickGapMs = 34;
+        out.holdMs = 17;
     } else if (name == "two-players") {
         out.menuMoves = {0, 0, 0, 0, 1, 3};
         out.searchMs = {900, 300, 700, 250, 1100, 400, 500, 350};
@@ -235,8 +238,8 @@ extern "C" double __wrap__Z16HandleVolumeKeysR8ValArrayS0_(ValArray& faces, ValA
         Trace("turn", std::to_string(driver.turns));
         int64_t t = driver.windows->Now() + delay * kMs;
         for (size_t i = 0; i < driver.tripleX.size(); ++i) {
-            driver.windows->ClickAt(t, driver.tripleX[i], driver.tripleY[i], 50 * kMs);
-            t += 210 * kMs;
+            driver.windows->ClickAt(t, driver.tripleX[i], driver.tripleY[i], driver.scenario.holdMs * kMs);
+            t += driver.scenario.clickGapMs * kMs;
         }
         // Park the mouse away from every cell once the pick is made.
         e2e::InputChange park;

@@ -19,6 +19,9 @@ struct Scenario {
     // Milliseconds before the first click of each turn, in turn order (the
     // last value repeats).
     std::vector<int> searchMs;
+    // Between the presses on the three cells, and how long each is held.
+    int clickGapMs = 210;
+    int holdMs = 50;
 };
 
 // "one-player": 1 player, 1 round, Easy; "two-players": 2 players (Easy and

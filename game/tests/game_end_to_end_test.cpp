@@ -222,11 +222,12 @@ TEST(GameEndToEnd, OnePlayerOneRound) {
     ASSERT_EQ(fields.size(), 1u);
     EXPECT_EQ(fields[0]->details.rfind("0 cells ", 0), 0u);
 
-    // About 244 frames for a pick in the first few frames: the figure the
-    // results show, rounded to a tenth of a second.
+    // Clicks on alternate frames complete the pick within 6 frames: about 245
+    // frames in all, which the results show rounded to a tenth of a second.
     const long frames = turns[0].end - turns[0].field;
-    EXPECT_GE(frames, 240);
-    EXPECT_LE(frames, 250);
+    EXPECT_LE(turns[0].cheer - turns[0].field, 6);
+    EXPECT_GE(frames, 243);
+    EXPECT_LE(frames, 248);
     const auto results = run.All("results");
     ASSERT_EQ(results.size(), 1u);
     const double total = std::stod(results[0]->details.substr(results[0]->details.find(':') + 1));
@@ -239,7 +240,7 @@ TEST(GameEndToEnd, OnePlayerOneRound) {
     // One "$" for round 1, at (16, 40).
     bool sawMark = false;
     for (const Event* e : run.All("texts")) {
-        if (e->frame <= turns[0].start || e->frame >= turns[0].end) continue;
+        if (e->frame < turns[0].start || e->frame >= turns[0].end) continue;
         sawMark = sawMark || e->details.find("16,40:$") != std::string::npos;
         EXPECT_EQ(e->details.find("32,40:$"), std::string::npos);
     }
