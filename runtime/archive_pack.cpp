@@ -37,12 +37,8 @@ void WriteLe32(uint8_t* p, uint32_t v) {
     p[3] = static_cast<uint8_t>(v >> 24);
 }
 
-void ResetOutput(UnpackState* state) {
-    UnpackBufferFree(state);
-}
-
 int32_t Fail(UnpackState* state, bool* complete) {
-    ResetOutput(state);
+    UnpackBufferFree(state);
     if (complete) *complete = false;
     return 0;
 }
@@ -271,7 +267,7 @@ void PackHashInsert(int32_t (*chains)[kPackBucketDepth], uint8_t b0, uint8_t b1,
 }
 
 int32_t UnpackData(UnpackState* state, const uint8_t* packed, int32_t packedSize, bool* complete) {
-    ResetOutput(state);
+    UnpackBufferFree(state);
     if (complete) *complete = false;
     if (!packed || packedSize <= 0) return 0;
     if (state->mode == 1) return UnpackLzo(state, packed, packedSize, complete);
@@ -279,7 +275,7 @@ int32_t UnpackData(UnpackState* state, const uint8_t* packed, int32_t packedSize
 }
 
 int32_t PackData(UnpackState* state, const uint8_t* data, int32_t count) {
-    ResetOutput(state);
+    UnpackBufferFree(state);
     if (count < 0 || (count > 0 && !data)) return 0;
     if (state->mode == 1) return PackLzo(state, data, count);
     return PackOwn(state, data, count);

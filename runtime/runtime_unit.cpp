@@ -3,9 +3,11 @@
 // teardown runs in exactly the reverse order.
 #include "runtime/runtime_unit.h"
 
+#include "runtime/dll_calls.h"
 #include "runtime/engine_state.h"
 #include "runtime/file_channels.h"
 #include "runtime/ini_commands.h"
+#include "runtime/line_slot.h"
 
 namespace {
 bool finalised = false;
@@ -14,8 +16,8 @@ bool finalised = false;
 void InitRuntimeUnit(bool start) {
     if (start) {
         finalised = false;
-        // (The loaded-DLL lists and the line-slot file are set up here, first,
-        // by their owners' set-up steps once they exist.)
+        ReleaseLoadedDlls();
+        SlotFileReset();
         CloseAllFileChannels();
         IniFile& settings = GlobalIniFile();
         IniFileClear(settings);
@@ -30,6 +32,6 @@ void InitRuntimeUnit(bool start) {
     IniFileSave(settings);
     IniFileClear(settings);
     CloseAllFileChannels();
-    // (The line-slot file's write-back and the release of loaded DLLs follow
-    // here, last, once they exist.)
+    SlotFileSelect(nullptr);  // writes a changed slot file back
+    ReleaseLoadedDlls();
 }

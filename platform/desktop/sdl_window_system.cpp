@@ -1,6 +1,7 @@
 // WindowSystem over SDL2: windows carry the engine's window procedure; SDL
-// window events become the activation and close messages it expects, and key
-// events fill a keyboard state indexed by DirectInput scan code.
+// window events become the activation and close messages it expects; key and
+// mouse events fill the engine's own key and button state (SDL's own state
+// ignores pushed events); joysticks and force feedback go to SDL directly.
 #include "platform/desktop/sdl_window_system.h"
 
 #include <SDL2/SDL.h>
@@ -11,9 +12,61 @@
 #include <map>
 
 #include "platform/desktop/dik_scancodes.h"
+#include "platform/desktop/press_state.h"
 
 namespace platform {
 namespace {
+
+// Virtual-key codes of the mouse buttons in the plain key query.
+constexpr int kVkLeftButton = 1;
+constexpr int kVkRightButton = 2;
+constexpr int kVkMiddleButton = 4;
+
+int ButtonIndex(uint8_t sdlButton) {
+    if (sdlButton == SDL_BUTTON_LEFT) return 0;
+    if (sdlButton == SDL_BUTTON_RIGHT) return 1;
+    if (sdlButton == SDL_BUTTON_MIDDLE) return 2;
+    return -1;
+}
+
+// SDL hat bits to a point of view in hundredths of a degree from north.
+uint32_t PovFromHat(uint8_t hat) {
+    switch (hat) {
+        case SDL_HAT_UP: return 0;
+        case SDL_HAT_RIGHTUP: return 4500;
+        case SDL_HAT_RIGHT: return 9000;
+        case SDL_HAT_RIGHTDOWN: return 13500;
+        case SDL_HAT_DOWN: return 18000;
+        case SDL_HAT_LEFTDOWN: return 22500;
+        case SDL_HAT_LEFT: return 27000;
+        case SDL_HAT_LEFTUP: return 31500;
+        default: return 0xFFFFFFFFu;
+    }
+}
+
+// The character of a key that SDL gives no printable key code (the keypad),
+// and the US layout's shifted characters of digits and punctuation.
+int KeypadCharacter(SDL_Keycode key) {
+    if (key >= SDLK_KP_1 && key <= SDLK_KP_9) return '1' + static_cast<int>(key - SDLK_KP_1);
+    switch (key) {
+        case SDLK_KP_0: return '0';
+        case SDLK_KP_PERIOD: return '.';
+        case SDLK_KP_DIVIDE: return '/';
+        case SDLK_KP_MULTIPLY: return '*';
+        case SDLK_KP_MINUS: return '-';
+        case SDLK_KP_PLUS: return '+';
+        default: return 0;
+    }
+}
+
+int ShiftedCharacter(int c) {
+    if (c >= 'a' && c <= 'z') return c - 32;
+    static const char kPlain[] = "1234567890-=[]\\;',./`";
+    static const char kShifted[] = "!@#$%^&*()_+{}|:\"<>?~";
+    for (size_t i = 0; kPlain[i]; ++i)
+        if (kPlain[i] == c) return static_cast<unsigned char>(kShifted[i]);
+    return c;
+}
 
 struct PendingMessage {
     WindowHandle window;
@@ -32,7 +85,6 @@ public:
         SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
         videoReady_ = SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0;
         if (!videoReady_) std::fprintf(stderr, "SDL video: %s\n", SDL_GetError());
-        std::memset(keys_, 0, sizeof keys_);
     }
 
     WindowHandle CreateWindow(const WindowSpec& spec) override {
@@ -215,16 +267,177 @@ public:
     }
 
     void SetCursorPosition(WindowHandle window, int x, int y) override {
-        if (IsWindow(window)) SDL_WarpMouseInWindow(ToSdl(window), x, y);
+        if (!IsWindow(window)) return;
+        SDL_WarpMouseInWindow(ToSdl(window), x, y);
+        cursorX_ = x;
+        cursorY_ = y;
+        cursorKnown_ = true;
     }
 
     void GetKeyboardState(uint8_t state[256]) override {
         PumpEvents();
-        // A key pressed and released between two reads still reads as down
-        // once: a real press lasts longer than a frame, but queued events
-        // from the window system can arrive together.
-        for (int i = 0; i < 256; ++i) state[i] = keys_[i] | pressedSinceRead_[i];
-        std::memset(pressedSinceRead_, 0, sizeof pressedSinceRead_);
+        const uint32_t now = SDL_GetTicks();
+        for (int i = 0; i < 256; ++i) state[i] = keys_.Read(i, now) ? 0x80 : 0;
+    }
+
+    bool OpenInputDevices() override {
+        if (!videoReady_) return false;
+        if (SDL_InitSubSystem(SDL_INIT_JOYSTICK) != 0) std::fprintf(stderr, "SDL joystick: %s\n", SDL_GetError());
+        // Force feedback is optional: without it joysticks simply have none.
+        hapticReady_ = SDL_InitSubSystem(SDL_INIT_HAPTIC) == 0;
+        return true;
+    }
+
+    DeviceSetup OpenKeyboard(WindowHandle) override { return videoReady_ ? kDeviceReady : kDeviceMissing; }
+
+    DeviceSetup OpenMouse(WindowHandle window, bool exclusive) override {
+        if (!videoReady_) return kDeviceMissing;
+        return SetMouseExclusive(window, exclusive) ? kDeviceReady : kDeviceNotAcquired;
+    }
+
+    bool SetMouseExclusive(WindowHandle, bool exclusive) override {
+        if (!videoReady_) return false;
+        PumpEvents();
+        // Relative mode hides the cursor and reports motion only; motion
+        // gathered before the switch belongs to the other mode.
+        motion_ = MouseMotion{};
+        return SDL_SetRelativeMouseMode(exclusive ? SDL_TRUE : SDL_FALSE) == 0;
+    }
+
+    bool ReadMouse(MouseMotion* motion, uint32_t* buttons) override {
+        if (!videoReady_) return false;
+        PumpEvents();
+        *motion = motion_;
+        motion_ = MouseMotion{};
+        const uint32_t now = SDL_GetTicks();
+        const uint32_t bits[3] = {kMouseLeft, kMouseRight, kMouseMiddle};
+        *buttons = 0;
+        for (int i = 0; i < 3; ++i)
+            if (buttons_.Read(i, now)) *buttons |= bits[i];
+        return true;
+    }
+
+    bool GetCursorPosition(WindowHandle window, int* x, int* y) override {
+        if (!IsWindow(window)) {
+            *x = *y = 0;
+            return false;
+        }
+        PumpEvents();
+        if (cursorKnown_) {
+            *x = cursorX_;
+            *y = cursorY_;
+            return true;
+        }
+        // No motion seen yet: the pointer's place on the screen relative to the window.
+        int globalX = 0, globalY = 0, windowX = 0, windowY = 0;
+        SDL_GetGlobalMouseState(&globalX, &globalY);
+        SDL_GetWindowPosition(ToSdl(window), &windowX, &windowY);
+        *x = globalX - windowX;
+        *y = globalY - windowY;
+        return true;
+    }
+
+    int KeyCharacter(uint8_t scanCode, bool shift) override {
+        const int sdl = SdlScancodeFromDik(scanCode);
+        if (!sdl) return 0;
+        const SDL_Keycode key = SDL_GetKeyFromScancode(static_cast<SDL_Scancode>(sdl));
+        int c = KeypadCharacter(key);
+        if (!c && key >= 32 && key < 256) c = static_cast<int>(key);
+        if (!c) return 0;
+        return shift ? ShiftedCharacter(c) : c;
+    }
+
+    int JoystickDeviceCount() override {
+        if (!SDL_WasInit(SDL_INIT_JOYSTICK)) return 0;
+        SDL_JoystickUpdate();
+        return SDL_NumJoysticks();
+    }
+
+    JoystickId OpenJoystick(int index, WindowHandle) override {
+        if (!SDL_WasInit(SDL_INIT_JOYSTICK)) return 0;
+        return reinterpret_cast<JoystickId>(SDL_JoystickOpen(index));
+    }
+
+    void CloseJoystick(JoystickId id) override {
+        auto haptic = haptics_.find(id);
+        if (haptic != haptics_.end()) {
+            if (haptic->second.device) SDL_HapticClose(haptic->second.device);
+            haptics_.erase(haptic);
+        }
+        if (id) SDL_JoystickClose(reinterpret_cast<SDL_Joystick*>(id));
+    }
+
+    std::string JoystickName(JoystickId id) override {
+        const char* name = id ? SDL_JoystickName(reinterpret_cast<SDL_Joystick*>(id)) : nullptr;
+        std::string text = name ? name : "";
+        // SDL has one name for both the device and its product.
+        return text + ", " + text;
+    }
+
+    bool ReadJoystick(JoystickId id, JoystickState* state) override {
+        SDL_Joystick* joystick = reinterpret_cast<SDL_Joystick*>(id);
+        if (!joystick) return false;
+        SDL_JoystickUpdate();
+        if (!SDL_JoystickGetAttached(joystick)) return false;
+        int32_t* axes[8] = {&state->lX,  &state->lY,  &state->lZ,           &state->lRx,
+                            &state->lRy, &state->lRz, &state->rglSlider[0], &state->rglSlider[1]};
+        const int axisCount = SDL_JoystickNumAxes(joystick);
+        for (int i = 0; i < 8; ++i) *axes[i] = i < axisCount ? SDL_JoystickGetAxis(joystick, i) : 0;
+        const int hats = SDL_JoystickNumHats(joystick);
+        for (int i = 0; i < 4; ++i)
+            state->rgdwPOV[i] = i < hats ? PovFromHat(SDL_JoystickGetHat(joystick, i)) : 0xFFFFFFFFu;
+        const int buttons = SDL_JoystickNumButtons(joystick);
+        for (int i = 0; i < 32; ++i)
+            state->rgbButtons[i] = (i < buttons && SDL_JoystickGetButton(joystick, i)) ? 0x80 : 0;
+        return true;
+    }
+
+    bool ReacquireJoystick(JoystickId id, WindowHandle) override { return id != 0; }
+
+    bool JoystickHasForce(JoystickId id) override {
+        SDL_Haptic* haptic = HapticFor(id);
+        return haptic && (SDL_HapticQuery(haptic) & SDL_HAPTIC_CONSTANT) != 0;
+    }
+
+    bool StartJoystickForce(JoystickId id, const JoystickForce& force) override {
+        auto entry = haptics_.find(id);
+        if (entry == haptics_.end() || !entry->second.device) return false;
+        HapticDevice& haptic = entry->second;
+        SDL_HapticStopAll(haptic.device);
+        // One effect per joystick: the last one is replaced, never leaked.
+        if (haptic.effect >= 0) SDL_HapticDestroyEffect(haptic.device, haptic.effect);
+        haptic.effect = -1;
+        SDL_HapticEffect effect{};
+        effect.type = SDL_HAPTIC_CONSTANT;
+        effect.constant.direction.type = SDL_HAPTIC_CARTESIAN;
+        effect.constant.direction.dir[0] = force.directionX;
+        effect.constant.direction.dir[1] = force.directionY;
+        effect.constant.length = force.durationMs;
+        const int32_t level = force.magnitude * 32767 / 10000;
+        effect.constant.level = static_cast<Sint16>(level > 32767 ? 32767 : (level < 0 ? 0 : level));
+        haptic.effect = SDL_HapticNewEffect(haptic.device, &effect);
+        if (haptic.effect < 0) return false;
+        return SDL_HapticRunEffect(haptic.device, haptic.effect, static_cast<Uint32>(force.iterations)) == 0;
+    }
+
+    bool AsyncKeyState(int virtualKey) override {
+        // Keys always come through the keyboard state; only the buttons are asked this way.
+        int button = -1;
+        if (virtualKey == kVkLeftButton) button = 0;
+        if (virtualKey == kVkRightButton) button = 1;
+        if (virtualKey == kVkMiddleButton) button = 2;
+        if (button < 0 || !videoReady_) return false;
+        PumpEvents();
+        return buttons_.Read(button, SDL_GetTicks());
+    }
+
+    void GetScreenCursorPosition(int* x, int* y) override {
+        *x = *y = 0;
+        if (videoReady_) SDL_GetGlobalMouseState(x, y);
+    }
+
+    void SetScreenCursorPosition(int x, int y) override {
+        if (videoReady_) SDL_WarpMouseGlobal(x, y);
     }
 
     void ShowMessageBox(const char* caption, const char* text) override {
@@ -264,19 +477,40 @@ private:
                 case SDL_KEYDOWN:
                 case SDL_KEYUP: {
                     uint8_t dik = DikFromSdlScancode(event.key.keysym.scancode);
-                    if (dik) {
-                        keys_[dik] = event.type == SDL_KEYDOWN ? 0x80 : 0;
-                        if (event.type == SDL_KEYDOWN) pressedSinceRead_[dik] = 0x80;
-                    }
+                    if (!dik || event.key.repeat) break;
+                    if (event.type == SDL_KEYDOWN)
+                        keys_.Press(dik, event.key.timestamp);
+                    else
+                        keys_.Release(dik, event.key.timestamp);
                     break;
                 }
+                case SDL_MOUSEMOTION:
+                    cursorX_ = event.motion.x;
+                    cursorY_ = event.motion.y;
+                    cursorKnown_ = true;
+                    motion_.dx += event.motion.xrel;
+                    motion_.dy += event.motion.yrel;
+                    break;
+                case SDL_MOUSEBUTTONDOWN:
+                case SDL_MOUSEBUTTONUP: {
+                    int button = ButtonIndex(event.button.button);
+                    if (button < 0) break;
+                    if (event.type == SDL_MOUSEBUTTONDOWN)
+                        buttons_.Press(button, event.button.timestamp);
+                    else
+                        buttons_.Release(button, event.button.timestamp);
+                    break;
+                }
+                case SDL_MOUSEWHEEL:
+                    motion_.wheel += event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -event.wheel.y : event.wheel.y;
+                    break;
                 case SDL_WINDOWEVENT: {
                     WindowHandle window = HandleFromId(event.window.windowID);
                     if (event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) Post(window, kMsgActivate, 1);
                     if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
-                        // An inactive window no longer sees its keys held.
-                        std::memset(keys_, 0, sizeof keys_);
-                        std::memset(pressedSinceRead_, 0, sizeof pressedSinceRead_);
+                        // An inactive window no longer sees its keys and buttons held.
+                        keys_.Clear();
+                        buttons_.Clear();
                         Post(window, kMsgActivate, 0);
                     }
                     if (event.window.event == SDL_WINDOWEVENT_CLOSE) Post(window, kMsgClose, 0);
@@ -292,9 +526,31 @@ private:
         }
     }
 
+    struct HapticDevice {
+        SDL_Haptic* device = nullptr;
+        int effect = -1;
+    };
+
+    // Opened once per joystick; null when the joystick has no force feedback.
+    SDL_Haptic* HapticFor(JoystickId id) {
+        if (!id || !hapticReady_) return nullptr;
+        auto found = haptics_.find(id);
+        if (found != haptics_.end()) return found->second.device;
+        HapticDevice haptic;
+        SDL_Joystick* joystick = reinterpret_cast<SDL_Joystick*>(id);
+        if (SDL_JoystickIsHaptic(joystick) == SDL_TRUE) haptic.device = SDL_HapticOpenFromJoystick(joystick);
+        haptics_[id] = haptic;
+        return haptic.device;
+    }
+
     bool videoReady_ = false;
-    uint8_t keys_[256];
-    uint8_t pressedSinceRead_[256] = {};
+    bool hapticReady_ = false;
+    PressState<256> keys_;
+    PressState<3> buttons_;
+    MouseMotion motion_;
+    int cursorX_ = 0, cursorY_ = 0;
+    bool cursorKnown_ = false;
+    std::map<JoystickId, HapticDevice> haptics_;
     std::map<WindowHandle, WindowProc> procs_;
     std::deque<PendingMessage> pending_;
     SDL_DisplayMode pendingMode_{};

@@ -5,6 +5,15 @@
 
 namespace platform {
 
+FakeWindowSystem::FakeWindowSystem() {
+    const char* rows[] = {"1234567890-", "qwertyuiop", "asdfghjkl", "zxcvbnm"};
+    const int firstCodes[] = {2, 16, 30, 44};
+    for (int row = 0; row < 4; ++row)
+        for (int i = 0; rows[row][i]; ++i) characters[firstCodes[row] + i] = rows[row][i];
+    characters[52] = '.';
+    characters[57] = ' ';
+}
+
 void FakeWindowSystem::Record(const std::string& what, uintptr_t) { trace.push_back(what); }
 
 bool FakeWindowSystem::Traced(const std::string& entry) const {
@@ -107,11 +116,137 @@ void FakeWindowSystem::SwapBuffers(WindowHandle window) {
 }
 
 void FakeWindowSystem::GetKeyboardState(uint8_t state[256]) {
+    ++keyboardReads;
+    if (!keyScript.empty()) {
+        std::fill(keys, keys + 256, 0);
+        for (int code : keyScript.front()) keys[code & 0xFF] = 0x80;
+        keyScript.pop_front();
+    }
     std::copy(keys, keys + 256, state);
 }
 
 void FakeWindowSystem::Post(WindowHandle window, uint32_t message, uintptr_t wParam) {
     pending_.push_back({window, message, wParam});
+}
+
+}  // namespace platform
+
+namespace platform {
+
+DeviceSetup FakeWindowSystem::OpenMouse(WindowHandle window, bool exclusive) {
+    if (mouseSetup != kDeviceMissing) SetMouseExclusive(window, exclusive);
+    return mouseSetup;
+}
+
+bool FakeWindowSystem::SetMouseExclusive(WindowHandle, bool exclusive) {
+    Record(exclusive ? "MouseExclusive" : "MouseShared", 0);
+    mouseExclusive = exclusive;
+    if (mouseAcquireFails) return false;
+    mouseLost = false;
+    return true;
+}
+
+bool FakeWindowSystem::ReadMouse(MouseMotion* out, uint32_t* down) {
+    if (mouseLost) return false;
+    if (!buttonScript.empty()) {
+        buttons = buttonScript.front();
+        buttonScript.pop_front();
+    }
+    *out = motion;
+    motion = MouseMotion{};
+    *down = buttons;
+    return true;
+}
+
+bool FakeWindowSystem::GetCursorPosition(WindowHandle, int* x, int* y) {
+    *x = cursorX;
+    *y = cursorY;
+    return true;
+}
+
+void FakeWindowSystem::MoveMouse(int dx, int dy) {
+    motion.dx += dx;
+    motion.dy += dy;
+    cursorX += dx;
+    cursorY += dy;
+    screenCursorX += dx;
+    screenCursorY += dy;
+}
+
+int FakeWindowSystem::KeyCharacter(uint8_t scanCode, bool shift) {
+    int c = characters[scanCode];
+    return shift && c >= 'a' && c <= 'z' ? c - 32 : c;
+}
+
+int FakeWindowSystem::AddJoystick(const std::string& name) {
+    Joystick joystick;
+    joystick.name = name;
+    for (uint32_t& pov : joystick.state.rgdwPOV) pov = 0xFFFFFFFFu;
+    joysticks.push_back(joystick);
+    return static_cast<int>(joysticks.size()) - 1;
+}
+
+JoystickId FakeWindowSystem::OpenJoystick(int index, WindowHandle) {
+    if (index < 0 || index >= static_cast<int>(joysticks.size()) || joysticks[index].prepareFails) return 0;
+    joysticks[index].open = true;
+    return static_cast<JoystickId>(index + 1);
+}
+
+void FakeWindowSystem::CloseJoystick(JoystickId id) {
+    if (id >= 1 && id <= joysticks.size()) joysticks[id - 1].open = false;
+}
+
+std::string FakeWindowSystem::JoystickName(JoystickId id) {
+    return id >= 1 && id <= joysticks.size() ? joysticks[id - 1].name + ", Fake pad" : std::string();
+}
+
+bool FakeWindowSystem::ReadJoystick(JoystickId id, JoystickState* state) {
+    if (id < 1 || id > joysticks.size() || joysticks[id - 1].lost) return false;
+    *state = joysticks[id - 1].state;
+    return true;
+}
+
+bool FakeWindowSystem::ReacquireJoystick(JoystickId id, WindowHandle) {
+    if (id < 1 || id > joysticks.size()) return false;
+    ++joysticks[id - 1].reacquired;
+    joysticks[id - 1].lost = false;
+    return true;
+}
+
+bool FakeWindowSystem::JoystickHasForce(JoystickId id) {
+    return id >= 1 && id <= joysticks.size() && joysticks[id - 1].hasForce;
+}
+
+bool FakeWindowSystem::StartJoystickForce(JoystickId id, const JoystickForce& force) {
+    if (!JoystickHasForce(id)) return false;
+    joysticks[id - 1].forces.push_back(force);
+    return true;
+}
+
+bool FakeWindowSystem::AsyncKeyState(int virtualKey) {
+    if (virtualKey == 1) return (buttons & kMouseLeft) != 0;
+    if (virtualKey == 2) return (buttons & kMouseRight) != 0;
+    if (virtualKey == 4) return (buttons & kMouseMiddle) != 0;
+    return virtualKey >= 0 && virtualKey < 256 && (virtualKeys[virtualKey] & 0x80) != 0;
+}
+
+void FakeWindowSystem::GetVirtualKeyState(uint8_t state[256]) { std::copy(virtualKeys, virtualKeys + 256, state); }
+
+void FakeWindowSystem::GetScreenCursorPosition(int* x, int* y) {
+    *x = screenCursorX;
+    *y = screenCursorY;
+}
+
+void FakeWindowSystem::SetScreenCursorPosition(int x, int y) {
+    Record("SetScreenCursorPosition", 0);
+    screenCursorX = x;
+    screenCursorY = y;
+}
+
+bool FakeWindowSystem::ReadPlainJoystick(int, PlainJoystick* joystick) {
+    if (plainJoystickReadFails) return false;
+    *joystick = plainJoystick;
+    return true;
 }
 
 }  // namespace platform

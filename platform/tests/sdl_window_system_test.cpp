@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/desktop/dik_scancodes.h"
+#include "platform/desktop/press_state.h"
 #include "platform/desktop/sdl_window_system.h"
 
 namespace {
@@ -89,17 +90,30 @@ TEST_F(SdlWindowSystemTest, KeysFillTheStateByScanCodeAndTapsAreSeenOnce) {
     PushKey(SDL_SCANCODE_LEFT, true);
     system_->GetKeyboardState(state);
     EXPECT_EQ(state[203], 0x80);
+    SDL_Delay(platform::kMinPressMs + 5);
     PushKey(SDL_SCANCODE_LEFT, false);
     system_->GetKeyboardState(state);
     EXPECT_EQ(state[203], 0);
 
-    // Pressed and released between two reads: down for one read only.
+    // A tap shorter than the minimum press stays down until that time has
+    // passed, and a read after it still sees the tap once.
     PushKey(SDL_SCANCODE_ESCAPE, true);
     PushKey(SDL_SCANCODE_ESCAPE, false);
     system_->GetKeyboardState(state);
     EXPECT_EQ(state[1], 0x80);
     system_->GetKeyboardState(state);
+    EXPECT_EQ(state[1], 0x80);
+    SDL_Delay(platform::kMinPressMs + 5);
+    system_->GetKeyboardState(state);
     EXPECT_EQ(state[1], 0);
+
+    PushKey(SDL_SCANCODE_SPACE, true);
+    PushKey(SDL_SCANCODE_SPACE, false);
+    SDL_Delay(platform::kMinPressMs + 5);
+    system_->GetKeyboardState(state);
+    EXPECT_EQ(state[57], 0x80);
+    system_->GetKeyboardState(state);
+    EXPECT_EQ(state[57], 0);
 }
 
 TEST(DikScancodes, ExtendedKeysCarryTheHighBit) {

@@ -64,6 +64,7 @@ int32_t EngineStartup(uintptr_t instance, uintptr_t, const char*, int32_t showMo
     TraceLifecycle("log deleted");
 
     engine.inputDevice = new InputDevice();
+    ConnectInputMediaHooks();
     TraceLifecycle("input");
     engine.soundDevice = new SoundDevice();
     TraceLifecycle("sound");

@@ -128,6 +128,14 @@ TEST(ArchivePack, HostileLzoStreamsFail) {
     }
 }
 
+TEST(ArchivePack, LongRunsStayWithinTheSizeCap) {
+    // LZO1X-1 packs long runs about 225 to 1: honest entries pass the cap.
+    const Bytes zeros(16u << 20, 0);
+    const Unpacked u = Unpack(Pack(zeros, 1), 1);
+    EXPECT_TRUE(u.complete);
+    EXPECT_TRUE(u.bytes == zeros);
+}
+
 TEST(ArchivePack, EmptyLzoEntryIsComplete) {
     const Unpacked u = Unpack(Pack(Bytes{}, 1), 1);
     EXPECT_EQ(u.result, 0);

@@ -1,0 +1,122 @@
+// Real X key and mouse events sent with xdotool under Xvfb: a key ends the
+// real program, and a click and a key reach the engine's input commands.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "media/commands/input_commands.h"
+#include "platform/desktop/sdl_window_system.h"
+#include "platform/host.h"
+#include "runtime/engine_state.h"
+#include "runtime/errors.h"
+#include "runtime/lifecycle.h"
+
+namespace {
+
+struct ProgramEnded {};
+void ThrowOnEnd() { throw ProgramEnded{}; }
+
+bool CanDriveX() { return getenv("DISPLAY") && system("command -v xdotool >/dev/null 2>&1") == 0; }
+
+std::string TempFolder() {
+    char pattern[] = "/tmp/inputxXXXXXX";
+    return mkdtemp(pattern);
+}
+
+// Runs a shell command in the background; returns its process id.
+pid_t Spawn(const std::string& command) {
+    pid_t pid = fork();
+    if (pid == 0) {
+        execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    return pid;
+}
+
+// Waits up to timeoutMs for the process; -1 when it is still running.
+int WaitExit(pid_t pid, int timeoutMs) {
+    for (int waited = 0; waited < timeoutMs; waited += 50) {
+        int status = 0;
+        if (waitpid(pid, &status, WNOHANG) == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : 128;
+        usleep(50 * 1000);
+    }
+    return -1;
+}
+
+void Stop(pid_t pid) {
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+}
+
+// Escape ends the real program; true when it could be run.
+bool RealProgramEndsOnEscape() {
+    const std::string self = host::NativePath(host::ModuleFileName());
+    const std::string program = self.substr(0, self.rfind('/')) + "/../spotwen_desktop";
+    if (access(program.c_str(), X_OK) != 0) return false;
+    const std::string folder = TempFolder();
+    const std::string output = folder + "/stdout.txt";
+    pid_t game = Spawn("cd " + folder + " && TMPDIR=" + folder + " SDL_AUDIODRIVER=dummy exec " + program + " >" +
+                       output);
+    // Focus is set explicitly: without a window manager nothing else gives it.
+    pid_t driver = Spawn("timeout 20 xdotool search --sync --onlyvisible --name '^Spotwen$' windowfocus --sync "
+                         "mousemove --window %1 100 80 click 1 sleep 0.3 key Escape");
+    const int driverResult = WaitExit(driver, 25000);
+    const int gameResult = WaitExit(game, 10000);
+    if (gameResult < 0) Stop(game);
+    if (driverResult < 0) Stop(driver);
+    EXPECT_EQ(driverResult, 0);
+    EXPECT_EQ(gameResult, 0) << "the program did not end on Escape";
+    std::ifstream in(output);
+    std::stringstream text;
+    text << in.rdbuf();
+    EXPECT_NE(text.str().find("Init OK"), std::string::npos);
+    return true;
+}
+
+// One test case, so that its two windows never compete for the focus.
+TEST(InputXdotool, KeyAndClickReachTheEngine) {
+    if (!CanDriveX()) GTEST_SKIP() << "needs an X display and xdotool";
+    EXPECT_TRUE(RealProgramEndsOnEscape()) << "spotwen_desktop is not built next to the tests";
+
+    const std::string folder = TempFolder();
+    setenv("TMPDIR", folder.c_str(), 1);
+    platform::InstallSdlWindowSystem();
+    engine.hidePointer = 0;  // the pointer shown: positions are the cursor's
+    EngineStartup(0, 0, "", 10, "SpotwenInputProbe");
+    SetProgramEndHandler(ThrowOnEnd);
+    ASSERT_NE(engine.inputDevice, nullptr);
+    // Another window taking the focus must not pause this loop.
+    engine.pauseWhenInactive = 0;
+
+    pid_t driver = Spawn("timeout 20 xdotool search --sync --onlyvisible --name '^SpotwenInputProbe$' "
+                         "windowfocus --sync mousemove --window %1 40 30 sleep 0.2 click 1 sleep 0.2 windowfocus --sync %1 key b");
+    bool clicked = false, keyed = false;
+    double clickX = -1, clickY = -1;
+    const double end = GetTimerMs() + 20000;
+    while (!(clicked && keyed) && GetTimerMs() < end) {
+        AdvanceFrame();
+        double x = 0, y = 0, left = 0, right = 0;
+        ReadMouseState(x, y, left, right);
+        if (left != 0 && !clicked) {
+            clicked = true;
+            clickX = x;
+            clickY = y;
+        }
+        if (ReadKeyState(48) != 0) keyed = true;
+    }
+    if (WaitExit(driver, 5000) < 0) Stop(driver);
+    EXPECT_TRUE(clicked);
+    EXPECT_EQ(clickX, 40);
+    EXPECT_EQ(clickY, 30);
+    EXPECT_TRUE(keyed);
+    EngineShutdown();
+}
+
+}  // namespace

@@ -1,0 +1,140 @@
+// The SDL2 input devices under Xvfb: pushed mouse events, typed characters
+// and a virtual joystick reach the engine's state.
+#include <gtest/gtest.h>
+
+#include <SDL2/SDL.h>
+
+#include "platform/desktop/press_state.h"
+#include "platform/desktop/sdl_window_system.h"
+
+namespace {
+
+class InputSdlTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        system_ = platform::InstallSdlWindowSystem();
+        platform::WindowSpec spec;
+        spec.title = "Quenbry";
+        spec.clientWidth = 320;
+        spec.clientHeight = 240;
+        window_ = system_->CreateWindow(spec);
+        ASSERT_NE(window_, 0u) << "needs a display (run under xvfb-run)";
+        ASSERT_TRUE(system_->OpenInputDevices());
+        id_ = SDL_GetWindowID(reinterpret_cast<SDL_Window*>(window_));
+    }
+    void TearDown() override { system_->DestroyWindow(window_); }
+    void Push(SDL_Event event) {
+        event.common.timestamp = SDL_GetTicks();
+        SDL_PushEvent(&event);
+    }
+    void PushMotion(int x, int y, int dx, int dy) {
+        SDL_Event event{};
+        event.type = SDL_MOUSEMOTION;
+        event.motion.windowID = id_;
+        event.motion.x = x;
+        event.motion.y = y;
+        event.motion.xrel = dx;
+        event.motion.yrel = dy;
+        Push(event);
+    }
+    void PushButton(uint8_t button, bool down) {
+        SDL_Event event{};
+        event.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+        event.button.windowID = id_;
+        event.button.button = button;
+        Push(event);
+    }
+
+    platform::WindowSystem* system_ = nullptr;
+    WindowHandle window_ = 0;
+    uint32_t id_ = 0;
+};
+
+TEST_F(InputSdlTest, MouseMotionButtonsAndWheelAreGathered) {
+    platform::MouseMotion motion;
+    uint32_t buttons = 0;
+    system_->ReadMouse(&motion, &buttons);  // drop anything earlier
+    PushMotion(10, 20, 3, -4);
+    PushMotion(15, 22, 5, 2);
+    SDL_Event wheel{};
+    wheel.type = SDL_MOUSEWHEEL;
+    wheel.wheel.windowID = id_;
+    wheel.wheel.y = -2;
+    Push(wheel);
+    PushButton(SDL_BUTTON_RIGHT, true);
+    ASSERT_TRUE(system_->ReadMouse(&motion, &buttons));
+    EXPECT_EQ(motion.dx, 8);
+    EXPECT_EQ(motion.dy, -2);
+    EXPECT_EQ(motion.wheel, -2);
+    EXPECT_EQ(buttons, platform::kMouseRight);
+    int x = 0, y = 0;
+    ASSERT_TRUE(system_->GetCursorPosition(window_, &x, &y));
+    EXPECT_EQ(x, 15);
+    EXPECT_EQ(y, 22);
+
+    // A click shorter than a frame is still seen, by the plain query too.
+    PushButton(SDL_BUTTON_RIGHT, false);
+    PushButton(SDL_BUTTON_LEFT, true);
+    PushButton(SDL_BUTTON_LEFT, false);
+    system_->ReadMouse(&motion, &buttons);
+    EXPECT_EQ(buttons, platform::kMouseLeft | platform::kMouseRight);
+    EXPECT_EQ(motion.dx, 0);
+    EXPECT_TRUE(system_->AsyncKeyState(1));
+    SDL_Delay(platform::kMinPressMs + 5);
+    system_->ReadMouse(&motion, &buttons);
+    EXPECT_EQ(buttons, 0u);
+    EXPECT_FALSE(system_->AsyncKeyState(1));
+}
+
+TEST_F(InputSdlTest, KeysGiveTheirCharacters) {
+    struct Case {
+        uint8_t scanCode;
+        bool shift;
+        int character;
+    } cases[] = {{30, false, 'a'}, {30, true, 'A'}, {2, false, '1'}, {2, true, '!'}, {57, false, ' '},
+                 {53, true, '?'}, {79, false, '1'}, {181, false, '/'}, {1, false, 0}, {200, false, 0},
+                 {59, false, 0}, {0, false, 0}};
+    for (const Case& c : cases)
+        EXPECT_EQ(system_->KeyCharacter(c.scanCode, c.shift), c.character) << int(c.scanCode) << c.shift;
+}
+
+TEST_F(InputSdlTest, JoystickVirtualDeviceFillsTheJoystickState) {
+    const int before = system_->JoystickDeviceCount();
+    const int index = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, 6, 12, 1);
+    ASSERT_GE(index, 0) << SDL_GetError();
+    ASSERT_EQ(system_->JoystickDeviceCount(), before + 1);
+    platform::JoystickId id = system_->OpenJoystick(index, window_);
+    ASSERT_NE(id, 0u);
+    SDL_Joystick* joystick = reinterpret_cast<SDL_Joystick*>(id);
+    SDL_JoystickSetVirtualAxis(joystick, 0, 32767);
+    SDL_JoystickSetVirtualAxis(joystick, 1, -32768);
+    SDL_JoystickSetVirtualAxis(joystick, 5, 1000);
+    SDL_JoystickSetVirtualButton(joystick, 11, SDL_PRESSED);
+    SDL_JoystickSetVirtualHat(joystick, 0, SDL_HAT_LEFTDOWN);
+
+    platform::JoystickState state{};
+    ASSERT_TRUE(system_->ReadJoystick(id, &state));
+    EXPECT_EQ(state.lX, 32767);
+    EXPECT_EQ(state.lY, -32768);
+    EXPECT_EQ(state.lRz, 1000);
+    EXPECT_EQ(state.rglSlider[0], 0);  // six axes only
+    EXPECT_EQ(state.rgbButtons[11], 0x80);
+    EXPECT_EQ(state.rgbButtons[0], 0);
+    EXPECT_EQ(state.rgbButtons[12], 0);
+    EXPECT_EQ(state.rgdwPOV[0], 22500u);
+    EXPECT_EQ(state.rgdwPOV[1], 0xFFFFFFFFu);
+    SDL_JoystickSetVirtualHat(joystick, 0, SDL_HAT_CENTERED);
+    system_->ReadJoystick(id, &state);
+    EXPECT_EQ(state.rgdwPOV[0], 0xFFFFFFFFu);
+
+    const std::string name = system_->JoystickName(id);
+    EXPECT_NE(name.find(", "), std::string::npos) << name;
+    EXPECT_FALSE(system_->JoystickHasForce(id));  // virtual devices have none
+    EXPECT_FALSE(system_->StartJoystickForce(id, platform::JoystickForce{}));
+
+    SDL_JoystickDetachVirtual(index);
+    EXPECT_FALSE(system_->ReadJoystick(id, &state));
+    system_->CloseJoystick(id);
+}
+
+}  // namespace

@@ -1,0 +1,127 @@
+// Batching, projection, culling and the flushes of the vertex stage. Clipping
+// is in clipping.cpp, the process functions in process_vertices.cpp.
+#include "swr/vertex_processor.h"
+
+#include "swr/triangle_setup.h"
+
+namespace swr {
+
+namespace {
+
+// Batch limits: whole primitives of 32 triangles, segments or points.
+constexpr u32 kBatchLimit[3] = {95, 63, 31};
+
+}  // namespace
+
+void VertexProcessor::SetViewportTransform(i32 x, i32 y, i32 width, i32 height) {
+  centreX = WrapShl(WrapAdd(x, width / 2), 16);
+  centreY = WrapShl(WrapAdd(y, height / 2), 16);
+  halfWidth = width / 2;
+  halfHeight = height / 2;
+}
+
+void VertexProcessor::SetDepthRange(i32 nearDepth, i32 farDepth) {
+  depthCentre = static_cast<i32>((static_cast<i64>(nearDepth) + farDepth) / 2);
+  depthHalf = static_cast<i32>((static_cast<i64>(farDepth) - nearDepth) / 2);
+}
+
+void VertexProcessor::SetAttribStream(i32 slot, i32 stride, const void* pointer) {
+  if (slot < 0 || slot >= 8) return;
+  streams[slot].stride = stride;
+  streams[slot].pointer = pointer;
+}
+
+void VertexProcessor::Draw(i32 primitiveMode, i32 count, const i32* list) {
+  mode = primitiveMode;
+  if (process != nullptr) (this->*process)(count, list);
+}
+
+void VertexProcessor::DrawIndexedTriangles(i32 count, const i32* list) { Draw(0, count, list); }
+void VertexProcessor::DrawIndexedLines(i32 count, const i32* list) { Draw(1, count, list); }
+void VertexProcessor::DrawIndexedPoints(i32 count, const i32* list) { Draw(2, count, list); }
+
+RasterVertex* VertexProcessor::AllocOutputVertex() {
+  // The batch limits keep a pass far below the pool size; should a caller
+  // still run past it, its vertex goes to a record no index can name.
+  if (outputCount >= kVertexPoolSize) return &overflowVertex;
+  return &outputs[outputCount++];
+}
+
+i32 VertexProcessor::PushIndex(i32 slot) {
+  if (indexCount >= kIndexListSize) return 0;
+  // Every entry is -1 or a slot of the pool in use, so no flush reads past it.
+  indices[indexCount++] = (slot >= 0 && slot < outputCount) ? slot : -1;
+  if (mode < 0 || mode > 2 || static_cast<u32>(indexCount) <= kBatchLimit[mode]) return 0;
+  FlushBatch();
+  return 1;
+}
+
+void VertexProcessor::FlushBatch() {
+  switch (mode) {
+    case 0: FlushTriangles(); break;
+    case 1: FlushLines(); break;
+    case 2: FlushPoints(); break;
+    default: break;
+  }
+}
+
+void VertexProcessor::ProjectToWindow() {
+  u8 done[kVertexPoolSize];
+  for (i32 s = 0; s < outputCount; ++s) done[s] = 0;
+  for (i32 i = 0; i < indexCount; ++i) {
+    i32 s = indices[i];
+    if (s < 0 || done[s] != 0) continue;
+    done[s] = 1;
+    RasterVertex& v = outputs[s];
+    i32 r = FixedReciprocal(v.w);
+    i32 nx = FixedMul(v.x, r);
+    i32 ny = FixedMul(v.y, r);
+    i32 nz = FixedMul(v.z, r);
+    v.x = WrapAdd(centreX, WrapMul(nx, halfWidth)) >> 12;
+    v.y = WrapSub(centreY, WrapMul(ny, halfHeight)) >> 12;
+    v.z = WrapAdd(depthCentre, FixedMul(nz, depthHalf));
+  }
+}
+
+void VertexProcessor::FlushTriangles() {
+  ClipTriangles();
+  ProjectToWindow();
+  for (i32 i = 0; static_cast<u32>(i) + 3 <= static_cast<u32>(indexCount); i += 3) {
+    if (indices[i] < 0 || indices[i + 1] < 0 || indices[i + 2] < 0) continue;
+    const RasterVertex* p0 = &outputs[indices[i]];
+    const RasterVertex* p1 = &outputs[indices[i + 1]];
+    const RasterVertex* p2 = &outputs[indices[i + 2]];
+    // Beyond about 1024 pixels the set-up's 32-bit sums would overflow;
+    // clipped vertices in a sane viewport never get there.
+    if (!InSetupRange(*p0) || !InSetupRange(*p1) || !InSetupRange(*p2)) continue;
+    i32 cross = WrapSub(WrapMul(WrapSub(p2->y, p1->y), WrapSub(p0->x, p1->x)),
+                        WrapMul(WrapSub(p0->y, p1->y), WrapSub(p2->x, p1->x)));
+    if (cross > 0) {
+      if (cullWinding != 1) rasterizer->DrawTriangle(p0, p1, p2);
+    } else if (cullWinding != 2) {
+      rasterizer->DrawTriangle(p2, p1, p0);
+    }
+  }
+  EndBatch();
+}
+
+void VertexProcessor::FlushLines() {
+  ClipLines();
+  ProjectToWindow();
+  for (i32 i = 0; i + 2 <= indexCount; i += 2) {
+    if (indices[i] < 0 || indices[i + 1] < 0) continue;
+    rasterizer->DrawSegment(&outputs[indices[i]], &outputs[indices[i + 1]]);
+  }
+  EndBatch();
+}
+
+void VertexProcessor::FlushPoints() {
+  RejectOutsidePoints();
+  ProjectToWindow();
+  for (i32 i = 0; i < indexCount; ++i) {
+    if (indices[i] >= 0) rasterizer->DrawPoint(&outputs[indices[i]]);
+  }
+  EndBatch();
+}
+
+}  // namespace swr
