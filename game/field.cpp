@@ -8,6 +8,7 @@
 
 #include "game/game_state.h"
 #include "game/pending_commands.h"
+#include "media/commands/input_commands.h"
 #include "runtime/convert.h"
 #include "runtime/maths.h"
 #include "runtime/random.h"

@@ -15,7 +15,3 @@ PENDING void DrawLine(double, double, double, double, double) {}
 PENDING void DrawRect(double, double, double, double, double) {}
 PENDING void GetSpriteSize(double, double& width, double& height) { width = height = 0; }
 PENDING void SetViewport(double, double, double, double) {}
-PENDING double ReadKeyState(double) { return 0; }
-PENDING void ReadMouseState(double& x, double& y, double& b1, double& b2) { x = y = b1 = b2 = 0; }
-PENDING void ShowMousePointer(double) {}
-PENDING void WaitForKey() {}

@@ -16,7 +16,3 @@ void DrawRect(double x, double y, double width, double height, double color);
 void GetSpriteSize(double sprite, double& width, double& height);
 void SetViewport(double x, double y, double width, double height);
 
-double ReadKeyState(double scanCode);
-void ReadMouseState(double& x, double& y, double& button1, double& button2);
-void ShowMousePointer(double visible);
-void WaitForKey();
