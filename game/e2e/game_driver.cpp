@@ -51,15 +51,17 @@ struct Driver {
     std::string shotWanted;
     int shotsTaken = 0;
     std::vector<std::string> frameTexts, lastFrameTexts;
-    double frameCpuStart = -1;
-    std::vector<double> frameCpu;
+    double threadAtPresent = -1;   // main thread CPU when the last present returned
+    double threadBeforePresent = -1;
+    double processAtPresent = -1;
+    FrameCpu frameCpu;
 };
 
 Driver driver;
 
-double ProcessCpuMs() {
+double CpuMs(clockid_t which) {
     timespec t{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    clock_gettime(which, &t);
     return t.tv_sec * 1000.0 + t.tv_nsec / 1e6;
 }
 
@@ -70,9 +72,19 @@ void Trace(const char* kind, const std::string& details) {
     std::fflush(driver.trace);
 }
 
+void AfterSwap() {
+    const double thread = CpuMs(CLOCK_THREAD_CPUTIME_ID);
+    const double process = CpuMs(CLOCK_PROCESS_CPUTIME_ID);
+    if (driver.threadAtPresent >= 0) {
+        driver.frameCpu.loop.push_back(driver.threadBeforePresent - driver.threadAtPresent);
+        driver.frameCpu.loopAndPresent.push_back(thread - driver.threadAtPresent);
+        driver.frameCpu.process.push_back(process - driver.processAtPresent);
+    }
+    driver.threadAtPresent = thread;
+    driver.processAtPresent = process;
+}
+
 void BeforeSwap() {
-    const double now = ProcessCpuMs();
-    if (driver.frameCpuStart >= 0) driver.frameCpu.push_back(now - driver.frameCpuStart);
     if (driver.frameTexts != driver.lastFrameTexts) {
         std::string joined;
         for (const std::string& t : driver.frameTexts) joined += (joined.empty() ? "" : " | ") + t;
@@ -86,7 +98,7 @@ void BeforeSwap() {
         Trace("screenshot", driver.shotWanted);
     }
     driver.shotWanted.clear();
-    driver.frameCpuStart = ProcessCpuMs();
+    driver.threadBeforePresent = CpuMs(CLOCK_THREAD_CPUTIME_ID);
 }
 
 // Schedules the keys that answer the next menu: moves, then the action key,
@@ -152,10 +164,11 @@ void StartDriver(ScriptedWindows* windows, const Scenario& scenario, const std::
     driver.shotFolder = shotFolder;
     driver.trace = std::fopen(tracePath.c_str(), "w");
     windows->beforeSwap = BeforeSwap;
+    windows->afterSwap = AfterSwap;
     Trace("start", scenario.name);
 }
 
-const std::vector<double>& FrameCpuMs() { return driver.frameCpu; }
+const FrameCpu& FrameCpuMs() { return driver.frameCpu; }
 
 }  // namespace e2e
 

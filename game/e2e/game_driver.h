@@ -33,8 +33,13 @@ bool FindScenario(const std::string& name, Scenario& out);
 void StartDriver(ScriptedWindows* windows, const Scenario& scenario, const std::string& tracePath,
                  const std::string& shotFolder);
 
-// Per-frame process CPU times in ms, from one frame's start to the next
-// (the paced wait is instant on the virtual clock).
-const std::vector<double>& FrameCpuMs();
+// CPU milliseconds of each frame (the paced wait is instant on the virtual
+// clock): the main thread's work from one presented frame to the next
+// present call, the main thread including the present, and the whole
+// process (Mesa's rasterizer threads too) over the same span.
+struct FrameCpu {
+    std::vector<double> loop, loopAndPresent, process;
+};
+const FrameCpu& FrameCpuMs();
 
 }  // namespace e2e

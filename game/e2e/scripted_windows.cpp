@@ -100,6 +100,7 @@ void ScriptedWindows::SwapBuffers(WindowHandle window) {
     if (beforeSwap) beforeSwap();
     inner->SwapBuffers(window);
     ++frames;
+    if (afterSwap) afterSwap();
     // The pacing wait ends on its next clock read, just past the deadline.
     if (engine.renderer) {
         const double deadlineMs = engine.renderer->nextFrameTime;

@@ -33,6 +33,8 @@ public:
 
     // Called just before each frame is presented (back buffer still readable).
     std::function<void()> beforeSwap;
+    // Called once the frame is presented.
+    std::function<void()> afterSwap;
     int64_t frames = 0;
 
     // The replaced input.
