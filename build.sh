@@ -47,7 +47,7 @@ case "${1:-play}" in
     install_missing
     configure_and_build build -DCMAKE_BUILD_TYPE=RelWithDebInfo
     run_tests build
-    configure_and_build build-sanitize -DCMAKE_BUILD_TYPE=Debug -DSPOTWEN_SANITIZE=ON
+    configure_and_build build-sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSPOTWEN_SANITIZE=ON -DSPOTWEN_BENCH=OFF
     ASAN_OPTIONS=abort_on_error=1 LSAN_OPTIONS=suppressions=$PWD/tools/lsan_suppressions.txt \
       UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 run_tests build-sanitize
     ;;

@@ -1,7 +1,7 @@
 // Host services the engine needs from the operating system: the clock,
 // sleeping, the module path, the temporary folder, the current folder,
-// debugger output and shared libraries. The default back-end is POSIX;
-// tests replace the clock with one they control.
+// and debugger output (shared libraries are in shared_library.h). The
+// default back-end is POSIX; tests replace the clock with one they control.
 #pragma once
 
 #include <cstdint>

@@ -1,9 +1,5 @@
-// Line input's drawing through the program's renderer.
-//
-// PENDING: the renderer's screen grab into a picture layer (GrabPictureLayer)
-// comes with the picture-layer work. Until it is on this branch the grab does
-// nothing, so layer 3 stays empty; drawing and freeing it already go through
-// the renderer, and so does the text.
+// Line input's drawing through the program's renderer: the screen grabbed
+// into layer 3 as the backdrop, drawn under the text while typing.
 #include "media/commands/line_input_view.h"
 
 #include "renderer.h"
@@ -14,7 +10,7 @@ constexpr int32_t kLineInputLayer = 3;
 }
 
 void GrabLineInputBackdrop() {
-    // PENDING: engine.renderer->GrabPictureLayer(kLineInputLayer);
+    if (engine.renderer) engine.renderer->GrabPictureLayer(kLineInputLayer);
 }
 
 void DrawLineInputBackdrop() {

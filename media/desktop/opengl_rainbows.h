@@ -149,6 +149,22 @@ public:
     void FreePictureLayer(int32_t layer);
     void BeginOffscreenDrawing(uint32_t target);
     void EndOffscreenDrawing();
+    uint8_t LoadPictureLayer(int32_t layer, const char* file);
+    void GrabPictureLayer(int32_t layer);
+    uint8_t GrabScreenToSprite(int32_t sprite, int32_t x, int32_t y, int32_t width, int32_t height);
+    // Gives the sprite an empty picture of width x height and makes target
+    // draw into it; 0 (nothing changed) when the size is beyond the GL's limit.
+    uint8_t CreateOffscreenScreen(int32_t target, int32_t sprite, int32_t width, int32_t height);
+    // The alpha-mode command's blending: 0 off (alpha 1), > 0 additive,
+    // < 0 translucent, at |alpha| capped at 1.
+    void ApplyAlphaMode(float alpha);
+
+    // Saving the screen and sprites as BMP or PNG (rainbows_save.cpp).
+    uint32_t ProbeColorKey();
+    uint8_t SaveImageFile(const char* file, const uint8_t* pixels, int32_t width, int32_t height, int32_t rowLength,
+                          int32_t rowCount, uint8_t topFirst);
+    uint8_t SaveSpriteImage(int32_t sprite, const char* file);
+    uint8_t SaveScreenImage(const char* file);
 
     // Fields, in the renderer's order.
     GrowArray<QuadVertex> quadBatch{128, 512};
@@ -185,6 +201,8 @@ private:
 void LoadFramebufferEntryPoints();
 uint8_t CreateRenderTarget(RenderTarget& target, int32_t width, int32_t height);
 void DestroyRenderTarget(RenderTarget& target);
+uint8_t BindRenderTargetTexture(RenderTarget& target, uint32_t texture);
+uint8_t UnbindRenderTarget(RenderTarget& target);
 
 // The window procedure that every game window is created with; the engine
 // core installs its own before start-up creates the window.

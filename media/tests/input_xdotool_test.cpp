@@ -23,7 +23,9 @@ namespace {
 struct ProgramEnded {};
 void ThrowOnEnd() { throw ProgramEnded{}; }
 
-bool CanDriveX() { return getenv("DISPLAY") && system("command -v xdotool >/dev/null 2>&1") == 0; }
+bool CanDriveX() {
+    return system("command -v xdotool >/dev/null 2>&1") == 0 && system("command -v Xvfb >/dev/null 2>&1") == 0;
+}
 
 std::string TempFolder() {
     char pattern[] = "/tmp/inputxXXXXXX";
@@ -80,9 +82,31 @@ bool RealProgramEndsOnEscape() {
     return true;
 }
 
+// A display of this test's own, so that windows of tests running beside it
+// can neither take the focus nor match the window searches. Returns the X
+// server's process id, or 0 when none could be started.
+pid_t StartPrivateDisplay() {
+    const std::string folder = TempFolder();
+    const std::string numberFile = folder + "/display";
+    pid_t server = Spawn("exec Xvfb -displayfd 1 -screen 0 640x480x24 -nolisten tcp >" + numberFile + " 2>/dev/null");
+    for (int waited = 0; waited < 10000; waited += 50) {
+        std::ifstream in(numberFile);
+        std::string number;
+        if (std::getline(in, number) && !number.empty()) {
+            setenv("DISPLAY", (":" + number).c_str(), 1);
+            return server;
+        }
+        usleep(50 * 1000);
+    }
+    Stop(server);
+    return 0;
+}
+
 // One test case, so that its two windows never compete for the focus.
 TEST(InputXdotool, KeyAndClickReachTheEngine) {
-    if (!CanDriveX()) GTEST_SKIP() << "needs an X display and xdotool";
+    if (!CanDriveX()) GTEST_SKIP() << "needs Xvfb and xdotool";
+    pid_t display = StartPrivateDisplay();
+    ASSERT_NE(display, 0) << "no private X display";
     EXPECT_TRUE(RealProgramEndsOnEscape()) << "spotwen_desktop is not built next to the tests";
 
     const std::string folder = TempFolder();
@@ -117,6 +141,7 @@ TEST(InputXdotool, KeyAndClickReachTheEngine) {
     EXPECT_EQ(clickY, 30);
     EXPECT_TRUE(keyed);
     EngineShutdown();
+    Stop(display);
 }
 
 }  // namespace

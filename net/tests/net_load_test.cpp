@@ -113,7 +113,9 @@ TEST(NetLoad, ThirtyTwoParticipantsThousandMessagesEach) {
     }
     ASSERT_TRUE(write(done[1], start.data(), start.size()) > 0);
     for (pid_t& child : children) {
-        if (child > 0) EXPECT_EQ(nettest::WaitChild(child, 30000), 0);
+        if (child > 0) {
+            EXPECT_EQ(nettest::WaitChild(child, 30000), 0);
+        }
         child = -child;
     }
 
