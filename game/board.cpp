@@ -7,7 +7,6 @@
 #include "game/field.h"
 #include "game/game_state.h"
 #include "media/commands/commands_2d.h"
-#include "game/pending_commands.h"
 #include "media/commands/input_commands.h"
 #include "runtime/convert.h"
 #include "runtime/lifecycle.h"

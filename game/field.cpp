@@ -7,7 +7,6 @@
 #include <initializer_list>
 
 #include "game/game_state.h"
-#include "game/pending_commands.h"
 #include "media/commands/input_commands.h"
 #include "runtime/convert.h"
 #include "runtime/maths.h"

@@ -11,7 +11,6 @@
 #include "game/results.h"
 #include "game/setup_menu.h"
 #include "media/commands/commands_2d.h"
-#include "game/pending_commands.h"
 #include "media/commands/input_commands.h"
 #include "media/desktop/sound_commands.h"
 #include "runtime/convert.h"

@@ -4,7 +4,6 @@
 
 #include "game/board.h"
 #include "media/commands/commands_2d.h"
-#include "game/pending_commands.h"
 #include "media/commands/input_commands.h"
 #include "runtime/convert.h"
 #include "runtime/lifecycle.h"
