@@ -100,7 +100,7 @@ class WindowSystem {
 public:
     virtual ~WindowSystem() = default;
 
-    virtual WindowHandle CreateWindow(const WindowSpec& spec) = 0;
+    virtual WindowHandle CreateWindow(const WindowSpec& layout) = 0;
     virtual bool DestroyWindow(WindowHandle window) = 0;
     virtual bool IsWindow(WindowHandle window) = 0;
     virtual void SetWindowText(WindowHandle window, const char* text) = 0;

@@ -108,10 +108,10 @@ void ScriptedWindows::SwapBuffers(WindowHandle window) {
     }
 }
 
-WindowHandle ScriptedWindows::CreateWindow(const platform::WindowSpec& spec) {
-    platform::WindowSpec filtered = spec;
-    if (spec.proc && spec.proc != FilteredProc) engineProc = spec.proc;
-    if (spec.proc) filtered.proc = FilteredProc;
+WindowHandle ScriptedWindows::CreateWindow(const platform::WindowSpec& layout) {
+    platform::WindowSpec filtered = layout;
+    if (layout.proc && layout.proc != FilteredProc) engineProc = layout.proc;
+    if (layout.proc) filtered.proc = FilteredProc;
     return inner->CreateWindow(filtered);
 }
 

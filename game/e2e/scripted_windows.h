@@ -54,7 +54,7 @@ public:
 
     // Paced swaps and the activation filter.
     void SwapBuffers(WindowHandle window) override;
-    WindowHandle CreateWindow(const platform::WindowSpec& spec) override;
+    WindowHandle CreateWindow(const platform::WindowSpec& layout) override;
 
     // Everything else is the real window system's.
     bool DestroyWindow(WindowHandle w) override { return inner->DestroyWindow(w); }

@@ -63,18 +63,18 @@ double OpenGLRainbows::NowMs() const {
 void OpenGLRainbows::SetFrameRate(int32_t fps) { msPerFrame = fps > 0 ? 1000.0 / fps : 2.0; }
 
 WindowHandle OpenGLRainbows::OpenWindow(const char* title, int32_t w, int32_t h) {
-    platform::WindowSpec spec;
+    platform::WindowSpec layout;
     int screenWidth = 0, screenHeight = 0;
     Windows().GetScreenSize(&screenWidth, &screenHeight);
-    spec.title = title;
-    spec.x = (screenWidth - w) / 2;
-    spec.y = (screenHeight - h) / 2;
-    spec.clientWidth = w > 0 ? w : 320;
-    spec.clientHeight = h > 0 ? h : 240;
-    spec.style = platform::kStyleCaption;
-    spec.samples = samples;
-    spec.proc = gameWindowProc;
-    return Windows().CreateWindow(spec);
+    layout.title = title;
+    layout.x = (screenWidth - w) / 2;
+    layout.y = (screenHeight - h) / 2;
+    layout.clientWidth = w > 0 ? w : 320;
+    layout.clientHeight = h > 0 ? h : 240;
+    layout.style = platform::kStyleCaption;
+    layout.samples = samples;
+    layout.proc = gameWindowProc;
+    return Windows().CreateWindow(layout);
 }
 
 uint8_t OpenGLRainbows::CreateGameWindow(uintptr_t moduleInstance, int32_t w, int32_t h, int32_t bits, int32_t fps,

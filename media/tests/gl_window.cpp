@@ -75,13 +75,13 @@ Screen GlWindowTest::ReadBackAndSave(const std::string& suffix) {
     const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
     std::error_code ignored;
     std::filesystem::create_directories("gl_pictures", ignored);
-    PngSpec spec;
-    spec.width = screen.width;
-    spec.height = screen.height;
-    spec.colorType = PNG_COLOR_TYPE_RGB;
-    spec.samples = screen.rgb;
+    PngSpec layout;
+    layout.width = screen.width;
+    layout.height = screen.height;
+    layout.colorType = PNG_COLOR_TYPE_RGB;
+    layout.samples = screen.rgb;
     WriteFile(std::string("gl_pictures/") + info->test_suite_name() + "." + info->name() + suffix + ".png",
-              EncodePng(spec));
+              EncodePng(layout));
     return screen;
 }
 

@@ -251,10 +251,10 @@ TEST(MusicWave, GeneratedPieceLoopsThroughTheMusicCheck) {
     ASSERT_EQ(device.CreateWithoutOutput(), 1);
     engine.soundDevice = &device;
     // 200 ms of 44.1 kHz stereo: the player converts it to the output rate.
-    WavSpec spec;
-    spec.channels = 2;
-    spec.rate = 44100;
-    const std::string path = WriteFile("music.wav", MakeWav(spec, ConstantPcm16(8000, 8820 * 2)));
+    WavSpec layout;
+    layout.channels = 2;
+    layout.rate = 44100;
+    const std::string path = WriteFile("music.wav", MakeWav(layout, ConstantPcm16(8000, 8820 * 2)));
     PlayMusic(StrVal(path.c_str()));
     ASSERT_NE(engine.musicWindow, 0u);
     auto* window = reinterpret_cast<MediaWindow*>(engine.musicWindow);

@@ -27,7 +27,7 @@ const std::vector<uint8_t> kPalette4 = {0, 0, 0, 0, 255, 255, 255, 0, 0, 0, 255,
 TEST(PictureBmp, BitDepthsAndStrides) {
     struct Case {
         const char* name;
-        BmpSpec spec;
+        BmpSpec layout;
         std::vector<Rgba> bottomRow;  // image row height-1, from the first file row
     };
     std::vector<Case> cases;
@@ -93,11 +93,11 @@ TEST(PictureBmp, BitDepthsAndStrides) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string path = folder.Path("b.bmp");
-        ASSERT_TRUE(fixtures::WriteFile(path, fixtures::EncodeBmp(c.spec)));
+        ASSERT_TRUE(fixtures::WriteFile(path, fixtures::EncodeBmp(c.layout)));
         RgbaImage image;
         ASSERT_EQ(ReadBmpImage(image, path.c_str(), -1), 1);
-        ASSERT_EQ(image.width, c.spec.width);
-        ASSERT_EQ(image.height, c.spec.height);
+        ASSERT_EQ(image.width, c.layout.width);
+        ASSERT_EQ(image.height, c.layout.height);
         for (int x = 0; x < image.width; ++x) EXPECT_EQ(Pixel(image, x, image.height - 1), c.bottomRow[x]) << x;
     }
 }

@@ -42,7 +42,7 @@ void PutU32(std::vector<uint8_t>& out, uint32_t v) {
 
 }  // namespace
 
-std::vector<uint8_t> EncodePng(const PngSpec& spec) {
+std::vector<uint8_t> EncodePng(const PngSpec& layout) {
     std::vector<uint8_t> out;
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png_create_info_struct(png);
@@ -51,70 +51,70 @@ std::vector<uint8_t> EncodePng(const PngSpec& spec) {
         return {};
     }
     png_set_write_fn(png, &out, AppendToVector, NoFlush);
-    png_set_IHDR(png, info, spec.width, spec.height, spec.bitDepth, spec.colorType,
-                 spec.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+    png_set_IHDR(png, info, layout.width, layout.height, layout.bitDepth, layout.colorType,
+                 layout.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                  PNG_FILTER_TYPE_DEFAULT);
-    if (!spec.palette.empty()) {
+    if (!layout.palette.empty()) {
         std::vector<png_color> colors;
-        for (size_t i = 0; i + 2 < spec.palette.size(); i += 3)
-            colors.push_back(png_color{spec.palette[i], spec.palette[i + 1], spec.palette[i + 2]});
+        for (size_t i = 0; i + 2 < layout.palette.size(); i += 3)
+            colors.push_back(png_color{layout.palette[i], layout.palette[i + 1], layout.palette[i + 2]});
         png_set_PLTE(png, info, colors.data(), static_cast<int>(colors.size()));
     }
-    if (!spec.alphas.empty())
-        png_set_tRNS(png, info, const_cast<png_bytep>(spec.alphas.data()), static_cast<int>(spec.alphas.size()),
+    if (!layout.alphas.empty())
+        png_set_tRNS(png, info, const_cast<png_bytep>(layout.alphas.data()), static_cast<int>(layout.alphas.size()),
                      nullptr);
     png_write_info(png, info);
-    const size_t rowBytes = spec.samples.size() / spec.height;
+    const size_t rowBytes = layout.samples.size() / layout.height;
     std::vector<png_bytep> rows;
-    for (int32_t y = 0; y < spec.height; ++y)
-        rows.push_back(const_cast<png_bytep>(spec.samples.data()) + y * rowBytes);
+    for (int32_t y = 0; y < layout.height; ++y)
+        rows.push_back(const_cast<png_bytep>(layout.samples.data()) + y * rowBytes);
     png_write_image(png, rows.data());
     png_write_end(png, nullptr);
     png_destroy_write_struct(&png, &info);
     return out;
 }
 
-std::vector<uint8_t> EncodeBmp(const BmpSpec& spec) {
-    const uint32_t headerBytes = 14 + (spec.coreHeader ? 12 : 40);
-    const uint32_t offset = spec.dataOffsetOverride >= 0 ? static_cast<uint32_t>(spec.dataOffsetOverride)
-                                                         : headerBytes + static_cast<uint32_t>(spec.palette.size());
+std::vector<uint8_t> EncodeBmp(const BmpSpec& layout) {
+    const uint32_t headerBytes = 14 + (layout.coreHeader ? 12 : 40);
+    const uint32_t offset = layout.dataOffsetOverride >= 0 ? static_cast<uint32_t>(layout.dataOffsetOverride)
+                                                         : headerBytes + static_cast<uint32_t>(layout.palette.size());
     std::vector<uint8_t> out{'B', 'M'};
-    PutU32(out, offset + static_cast<uint32_t>(spec.pixelData.size()));
+    PutU32(out, offset + static_cast<uint32_t>(layout.pixelData.size()));
     PutU32(out, 0);
     PutU32(out, offset);
-    if (spec.coreHeader) {
+    if (layout.coreHeader) {
         PutU32(out, 12);
-        PutU16(out, static_cast<uint16_t>(spec.width));
-        PutU16(out, static_cast<uint16_t>(spec.height));
+        PutU16(out, static_cast<uint16_t>(layout.width));
+        PutU16(out, static_cast<uint16_t>(layout.height));
         PutU16(out, 1);
-        PutU16(out, spec.bits);
+        PutU16(out, layout.bits);
     } else {
         PutU32(out, 40);
-        PutU32(out, static_cast<uint32_t>(spec.width));
-        PutU32(out, static_cast<uint32_t>(spec.height));
+        PutU32(out, static_cast<uint32_t>(layout.width));
+        PutU32(out, static_cast<uint32_t>(layout.height));
         PutU16(out, 1);
-        PutU16(out, spec.bits);
+        PutU16(out, layout.bits);
         PutU32(out, 0);
-        PutU32(out, static_cast<uint32_t>(spec.pixelData.size()));
+        PutU32(out, static_cast<uint32_t>(layout.pixelData.size()));
         PutU32(out, 2835);
         PutU32(out, 2835);
         PutU32(out, 0);
         PutU32(out, 0);
     }
-    out.insert(out.end(), spec.palette.begin(), spec.palette.end());
-    out.insert(out.end(), spec.pixelData.begin(), spec.pixelData.end());
+    out.insert(out.end(), layout.palette.begin(), layout.palette.end());
+    out.insert(out.end(), layout.pixelData.begin(), layout.pixelData.end());
     return out;
 }
 
 std::vector<uint8_t> Bmp24(int32_t width, int32_t height, const std::vector<uint8_t>& rgbTopDown) {
-    BmpSpec spec;
-    spec.width = width;
-    spec.height = height;
-    spec.bits = 24;
+    BmpSpec layout;
+    layout.width = width;
+    layout.height = height;
+    layout.bits = 24;
     const int32_t stride = ((width * 24 + 31) / 32) * 4;
-    spec.pixelData.assign(static_cast<size_t>(stride) * height, 0);
+    layout.pixelData.assign(static_cast<size_t>(stride) * height, 0);
     for (int32_t y = 0; y < height; ++y) {
-        uint8_t* row = spec.pixelData.data() + (height - 1 - y) * stride;
+        uint8_t* row = layout.pixelData.data() + (height - 1 - y) * stride;
         for (int32_t x = 0; x < width; ++x) {
             const uint8_t* rgb = rgbTopDown.data() + (y * width + x) * 3;
             row[x * 3 + 0] = rgb[2];
@@ -122,7 +122,7 @@ std::vector<uint8_t> Bmp24(int32_t width, int32_t height, const std::vector<uint
             row[x * 3 + 2] = rgb[0];
         }
     }
-    return EncodeBmp(spec);
+    return EncodeBmp(layout);
 }
 
 bool WriteFile(const std::string& path, const std::vector<uint8_t>& bytes) {

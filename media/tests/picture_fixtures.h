@@ -30,7 +30,7 @@ struct PngSpec {
     std::vector<uint8_t> alphas;    // tRNS entries for palette pictures
 };
 
-std::vector<uint8_t> EncodePng(const PngSpec& spec);
+std::vector<uint8_t> EncodePng(const PngSpec& layout);
 
 // A BMP with the given header fields; rows hold the file rows (already padded).
 struct BmpSpec {
@@ -43,7 +43,7 @@ struct BmpSpec {
     int64_t dataOffsetOverride = -1;  // -1: headers + palette
 };
 
-std::vector<uint8_t> EncodeBmp(const BmpSpec& spec);
+std::vector<uint8_t> EncodeBmp(const BmpSpec& layout);
 
 // A 24-bit BMP of w x h RGB pixels given top row first.
 std::vector<uint8_t> Bmp24(int32_t width, int32_t height, const std::vector<uint8_t>& rgbTopDown);

@@ -23,7 +23,7 @@ using Rgba = std::vector<uint8_t>;
 TEST(PicturePng, ChannelLayoutsAndKey) {
     struct Case {
         const char* name;
-        PngSpec spec;
+        PngSpec layout;
         int32_t key;
         Rgba first, second;
     };
@@ -90,7 +90,7 @@ TEST(PicturePng, ChannelLayoutsAndKey) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string path = folder.Path("p.png");
-        ASSERT_TRUE(fixtures::WriteFile(path, fixtures::EncodePng(c.spec)));
+        ASSERT_TRUE(fixtures::WriteFile(path, fixtures::EncodePng(c.layout)));
         RgbaImage image;
         ASSERT_EQ(ReadPngImage(image, path.c_str(), c.key), 1);
         EXPECT_EQ(image.width, 2);

@@ -37,33 +37,33 @@ struct WavSpec {
 };
 
 // A file whose samples are the given PCM bytes.
-inline std::vector<uint8_t> MakeWav(const WavSpec& spec, const std::vector<uint8_t>& pcm) {
+inline std::vector<uint8_t> MakeWav(const WavSpec& layout, const std::vector<uint8_t>& pcm) {
     std::vector<uint8_t> out;
     PutTag(out, "RIFF");
     Put32(out, 0);
     PutTag(out, "WAVE");
     PutTag(out, "fmt ");
-    Put32(out, spec.fmtSize);
-    Put16(out, spec.formatTag);
-    Put16(out, spec.channels);
-    Put32(out, spec.rate);
-    const uint16_t align = spec.blockAlign ? spec.blockAlign : spec.channels * spec.bits / 8;
-    Put32(out, spec.rate * align);
+    Put32(out, layout.fmtSize);
+    Put16(out, layout.formatTag);
+    Put16(out, layout.channels);
+    Put32(out, layout.rate);
+    const uint16_t align = layout.blockAlign ? layout.blockAlign : layout.channels * layout.bits / 8;
+    Put32(out, layout.rate * align);
     Put16(out, align);
-    Put16(out, spec.bits);
-    for (uint32_t i = 16; i < spec.fmtSize; ++i) out.push_back(0);
-    if (spec.factSize >= 0) {
+    Put16(out, layout.bits);
+    for (uint32_t i = 16; i < layout.fmtSize; ++i) out.push_back(0);
+    if (layout.factSize >= 0) {
         PutTag(out, "fact");
-        Put32(out, static_cast<uint32_t>(spec.factSize));
-        for (int32_t i = 0; i < spec.factSize; ++i) out.push_back(0);
+        Put32(out, static_cast<uint32_t>(layout.factSize));
+        for (int32_t i = 0; i < layout.factSize; ++i) out.push_back(0);
     }
-    if (spec.listBeforeData) {
+    if (layout.listBeforeData) {
         PutTag(out, "LIST");
         Put32(out, 4);
         PutTag(out, "INFO");
     }
     PutTag(out, "data");
-    Put32(out, spec.dataSizeField >= 0 ? static_cast<uint32_t>(spec.dataSizeField)
+    Put32(out, layout.dataSizeField >= 0 ? static_cast<uint32_t>(layout.dataSizeField)
                                        : static_cast<uint32_t>(pcm.size()));
     out.insert(out.end(), pcm.begin(), pcm.end());
     const uint32_t riffSize = static_cast<uint32_t>(out.size() - 8);

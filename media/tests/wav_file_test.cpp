@@ -11,7 +11,7 @@ namespace {
 
 struct HeaderCase {
     const char* name;
-    WavSpec spec;
+    WavSpec layout;
     bool parses;
 };
 
@@ -35,7 +35,7 @@ TEST(WavEffectHeader, FixedChunkOrder) {
     };
     const std::vector<uint8_t> pcm = ConstantPcm16(1000, 8);
     for (const HeaderCase& c : cases) {
-        const std::vector<uint8_t> file = MakeWav(c.spec, pcm);
+        const std::vector<uint8_t> file = MakeWav(c.layout, pcm);
         WaveInfo info;
         EXPECT_EQ(ParseSoundEffectHeader(file.data(), file.size(), &info), c.parses) << c.name;
         if (c.parses) {
@@ -137,9 +137,9 @@ TEST(WavConvert, StereoSixteenBitKeepsItsSidesAndDropsAPartialFrame) {
 }
 
 TEST(WavMusicReader, WalksChunksAndTakesOnlyPcm) {
-    WavSpec spec;
-    spec.listBeforeData = true;
-    std::vector<uint8_t> file = MakeWav(spec, ConstantPcm16(5, 10));
+    WavSpec layout;
+    layout.listBeforeData = true;
+    std::vector<uint8_t> file = MakeWav(layout, ConstantPcm16(5, 10));
     WaveInfo info;
     ASSERT_TRUE(ParseMusicWave(file.data(), file.size(), &info));
     EXPECT_EQ(info.dataSize, 20u);

@@ -87,17 +87,17 @@ public:
         if (!videoReady_) std::fprintf(stderr, "SDL video: %s\n", SDL_GetError());
     }
 
-    WindowHandle CreateWindow(const WindowSpec& spec) override {
+    WindowHandle CreateWindow(const WindowSpec& layout) override {
         if (!videoReady_) return 0;
-        SetGlAttributes(spec.samples);
-        SDL_Window* window = SDL_CreateWindow(spec.title, spec.x, spec.y, spec.clientWidth, spec.clientHeight,
+        SetGlAttributes(layout.samples);
+        SDL_Window* window = SDL_CreateWindow(layout.title, layout.x, layout.y, layout.clientWidth, layout.clientHeight,
                                               SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
         if (!window) {
             std::fprintf(stderr, "SDL window: %s\n", SDL_GetError());
             return 0;
         }
-        SDL_SetWindowBordered(window, (spec.style & kStyleCaption) == kStyleCaption ? SDL_TRUE : SDL_FALSE);
-        procs_[ToHandle(window)] = spec.proc;
+        SDL_SetWindowBordered(window, (layout.style & kStyleCaption) == kStyleCaption ? SDL_TRUE : SDL_FALSE);
+        procs_[ToHandle(window)] = layout.proc;
         return ToHandle(window);
     }
 

@@ -20,18 +20,18 @@ bool FakeWindowSystem::Traced(const std::string& entry) const {
     return std::find(trace.begin(), trace.end(), entry) != trace.end();
 }
 
-WindowHandle FakeWindowSystem::CreateWindow(const WindowSpec& spec) {
+WindowHandle FakeWindowSystem::CreateWindow(const WindowSpec& layout) {
     Record("CreateWindow", 0);
     if (failCreateWindow) return 0;
     WindowHandle handle = nextHandle_++;
     Window window;
-    window.title = spec.title ? spec.title : "";
-    window.style = spec.style;
-    window.x = spec.x;
-    window.y = spec.y;
-    window.width = spec.clientWidth;
-    window.height = spec.clientHeight;
-    window.proc = spec.proc;
+    window.title = layout.title ? layout.title : "";
+    window.style = layout.style;
+    window.x = layout.x;
+    window.y = layout.y;
+    window.width = layout.clientWidth;
+    window.height = layout.clientHeight;
+    window.proc = layout.proc;
     windows[handle] = window;
     return handle;
 }

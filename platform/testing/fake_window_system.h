@@ -24,7 +24,7 @@ public:
         WindowProc proc = nullptr;
     };
 
-    WindowHandle CreateWindow(const WindowSpec& spec) override;
+    WindowHandle CreateWindow(const WindowSpec& layout) override;
     bool DestroyWindow(WindowHandle window) override;
     bool IsWindow(WindowHandle window) override { return windows.count(window) != 0; }
     void SetWindowText(WindowHandle window, const char* text) override;

@@ -13,11 +13,11 @@ class InputSdlTest : public ::testing::Test {
 protected:
     void SetUp() override {
         system_ = platform::InstallSdlWindowSystem();
-        platform::WindowSpec spec;
-        spec.title = "Quenbry";
-        spec.clientWidth = 320;
-        spec.clientHeight = 240;
-        window_ = system_->CreateWindow(spec);
+        platform::WindowSpec layout;
+        layout.title = "Quenbry";
+        layout.clientWidth = 320;
+        layout.clientHeight = 240;
+        window_ = system_->CreateWindow(layout);
         ASSERT_NE(window_, 0u) << "needs a display (run under xvfb-run)";
         ASSERT_TRUE(system_->OpenInputDevices());
         id_ = SDL_GetWindowID(reinterpret_cast<SDL_Window*>(window_));

@@ -23,12 +23,12 @@ class SdlWindowSystemTest : public ::testing::Test {
 protected:
     void SetUp() override {
         system_ = platform::InstallSdlWindowSystem();
-        platform::WindowSpec spec;
-        spec.title = "Quenbry";
-        spec.clientWidth = 320;
-        spec.clientHeight = 240;
-        spec.proc = Record;
-        window_ = system_->CreateWindow(spec);
+        platform::WindowSpec layout;
+        layout.title = "Quenbry";
+        layout.clientWidth = 320;
+        layout.clientHeight = 240;
+        layout.proc = Record;
+        window_ = system_->CreateWindow(layout);
         ASSERT_NE(window_, 0u) << "needs a display (run under xvfb-run)";
         received.clear();
     }
