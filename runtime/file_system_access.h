@@ -27,3 +27,9 @@ bool DeleteByName(const char* name);
 bool ReadFully(int fd, void* data, size_t size);
 bool WriteFully(int fd, const void* data, size_t size);
 void CloseFile(int fd);
+
+// Replaces the file at a host path with content so that a crash or a full
+// disk never loses the old file: the bytes go to a fresh file beside it
+// (created exclusively, short name, the old file's permissions), are synced,
+// and the fresh file is renamed over the target. False when nothing changed.
+bool ReplaceFileContents(const std::string& target, const std::string& content);

@@ -131,17 +131,6 @@ std::string Serialise(const IniFile& table) {
     return out;
 }
 
-// A fresh file beside target that nobody else holds: created exclusively.
-int CreateSibling(const std::string& target, std::string& siblingPath) {
-    static unsigned counter = 0;
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        siblingPath = target + ".tmp" + std::to_string(getpid()) + "-" + std::to_string(counter++);
-        int fd = open(siblingPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
-        if (fd >= 0 || errno != EEXIST) return fd;
-    }
-    return -1;
-}
-
 }  // namespace
 
 void IniFileClear(IniFile& table) {
@@ -170,18 +159,8 @@ bool IniFileSave(IniFile& table) {
     if (table.dirty != 1 || StrValLength(table.fileName) == 0) return false;
     std::string target = HostPathForCreate(StrValCStr(table.fileName));
     if (target.empty()) return false;
-    std::string content = Serialise(table);
     // The old file stays in place until the new one is complete on disk.
-    std::string temporary;
-    int fd = CreateSibling(target, temporary);
-    if (fd < 0) return false;
-    struct stat old{};
-    if (stat(target.c_str(), &old) == 0) fchmod(fd, old.st_mode & 07777);
-    bool written = WriteFully(fd, content.data(), content.size()) && fsync(fd) == 0;
-    written = (close(fd) == 0) && written;
-    if (written && rename(temporary.c_str(), target.c_str()) == 0) return true;
-    unlink(temporary.c_str());
-    return false;
+    return ReplaceFileContents(target, Serialise(table));
 }
 
 StrVal IniFileGet(const IniFile& table, const StrVal& section, const StrVal& key) {

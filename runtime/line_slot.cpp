@@ -43,21 +43,6 @@ void ClearRecord() {
     slotFile.dirty = 0;
 }
 
-// A fresh file in target's folder that nobody else holds: created
-// exclusively, with a short name so that a target name near the file
-// system's limit still gets one.
-int CreateSibling(const std::string& target, std::string& siblingPath) {
-    static unsigned counter = 0;
-    size_t slash = target.rfind('/');
-    std::string folder = slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        siblingPath = folder + ".slots" + std::to_string(getpid()) + "-" + std::to_string(counter++) + ".tmp";
-        int fd = open(siblingPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
-        if (fd >= 0 || errno != EEXIST) return fd;
-    }
-    return -1;
-}
-
 // Slots 0 to highest, each ended by CR LF, under the name the program gave.
 // The old file stays in place until the new one is complete; a file that
 // cannot be created is not written.
@@ -69,15 +54,7 @@ void WriteBack() {
         content += slotFile.lines[i];
         content += "\r\n";
     }
-    std::string temporary;
-    int fd = CreateSibling(target, temporary);
-    if (fd < 0) return;
-    struct stat old{};
-    if (stat(target.c_str(), &old) == 0) fchmod(fd, old.st_mode & 07777);
-    bool written = WriteFully(fd, content.data(), content.size()) && fsync(fd) == 0;
-    written = (close(fd) == 0) && written;
-    if (written && rename(temporary.c_str(), target.c_str()) == 0) return;
-    unlink(temporary.c_str());
+    ReplaceFileContents(target, content);
 }
 
 int FailSelection() {
