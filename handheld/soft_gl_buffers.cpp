@@ -138,9 +138,11 @@ void DrawVertexBuffer(int32_t slot) {
 }
 
 void DrawVertexBuffers(int32_t first, int32_t count) {
-  for (int64_t slot = first; slot < int64_t{first} + count; ++slot) {
-    if (slot >= 0 && slot < softGLState.slots.Count()) DrawSlot(softGLState.slots[static_cast<int32_t>(slot)]);
-  }
+  // Only the reserved slots of the range are drawn.
+  int64_t begin = first > 0 ? first : 0;
+  int64_t end = int64_t{first} + count;
+  if (end > softGLState.slots.Count()) end = softGLState.slots.Count();
+  for (int64_t slot = begin; slot < end; ++slot) DrawSlot(softGLState.slots[static_cast<int32_t>(slot)]);
 }
 
 }  // namespace softgl
