@@ -8,7 +8,7 @@
 
 #include "runtime/grow_array.h"
 
-class SoftSurface;
+struct SoftSurface;
 struct FontRecord;
 struct RgbaImage;
 
