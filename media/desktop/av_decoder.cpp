@@ -22,6 +22,7 @@ namespace {
 constexpr int kMaxChannels = 32;
 constexpr int kMaxSampleRate = 1000000;
 constexpr int kMaxSourceSide = 16384;
+constexpr int kRowSlack = 64;  // bytes
 
 // A media player shows no error messages of its own; neither does FFmpeg here.
 void QuietLogs() {
@@ -222,6 +223,7 @@ struct VideoDecoder::State {
     TrackReader track;
     std::unique_ptr<SwsContext, SwsFreer> scaler;
     std::vector<uint8_t> pixels;  // RGBA, bottom row first
+    int32_t stride = 0;           // bytes from row to row
     int32_t sourceWidth = 0, sourceHeight = 0;
     int32_t width = 0, height = 0;
     double lengthMs = 0;
@@ -291,7 +293,10 @@ std::unique_ptr<VideoDecoder> VideoDecoder::Open(const char* path) {
     if (!s->track.Next()) return nullptr;
     s->haveFrame = true;
     s->primed = true;
-    s->pixels.assign(static_cast<size_t>(s->width) * s->height * 4, 0);
+    // The scaler's vector code may write a little past a row's last pixel:
+    // rows get room to spare, so that lands in no picture.
+    s->stride = (s->width * 4 + kRowSlack + 63) / 64 * 64;
+    s->pixels.assign(static_cast<size_t>(s->stride) * s->height, 0);
     return std::unique_ptr<VideoDecoder>(new VideoDecoder(std::move(s)));
 }
 
@@ -301,6 +306,7 @@ int32_t VideoDecoder::Width() const { return state->width; }
 int32_t VideoDecoder::Height() const { return state->height; }
 double VideoDecoder::LengthMs() const { return state->lengthMs; }
 double VideoDecoder::FrameStepMs() const { return state->frameStepMs; }
+int32_t VideoDecoder::RowPixels() const { return state->stride / 4; }
 
 bool VideoDecoder::DecodeNext(double* timeMs) {
     State& s = *state;
@@ -325,9 +331,8 @@ const uint8_t* VideoDecoder::ConvertFrame() {
                                         AV_PIX_FMT_RGBA, SWS_BILINEAR, nullptr, nullptr, nullptr));
     if (!s.scaler) return s.pixels.data();
     // Written from the last row up with a negative stride: bottom row first.
-    const int stride = s.width * 4;
-    uint8_t* planes[4] = {s.pixels.data() + static_cast<size_t>(s.height - 1) * stride, nullptr, nullptr, nullptr};
-    int strides[4] = {-stride, 0, 0, 0};
+    uint8_t* planes[4] = {s.pixels.data() + static_cast<size_t>(s.height - 1) * s.stride, nullptr, nullptr, nullptr};
+    int strides[4] = {-s.stride, 0, 0, 0};
     sws_scale(s.scaler.get(), f->data, f->linesize, 0, f->height, planes, strides);
     return s.pixels.data();
 }

@@ -40,8 +40,10 @@ public:
     // false at the end of the track or when the rest does not decode.
     bool DecodeNext(double* timeMs);
     // The last decoded frame as RGBA, Width() × Height(), bottom row first
-    // (the renderer's texture orientation). Null before the first frame.
+    // (the renderer's texture orientation), rows RowPixels() apart. Null
+    // before the first frame.
     const uint8_t* ConvertFrame();
+    int32_t RowPixels() const;
     // Back to the first frame; false when the file cannot be read again.
     bool Rewind();
 

@@ -138,21 +138,22 @@ MediaRect MovieWindow::SourceRect() {
 void MovieWindow::UploadPicture(const uint8_t* pixels) {
     const int32_t w = video->Width();
     const int32_t h = video->Height();
+    const int32_t row = video->RowPixels();
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, row);
     glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
     // Smoothing reads one texel past the picture's right and top edges:
     // repeat the edge there rather than show what the texture held.
     if (w < textureWidth) {
-        glPixelStorei(GL_UNPACK_ROW_LENGTH, w);
         glPixelStorei(GL_UNPACK_SKIP_PIXELS, w - 1);
         glTexSubImage2D(GL_TEXTURE_2D, 0, w, 0, 1, h, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
         glPixelStorei(GL_UNPACK_SKIP_PIXELS, 0);
-        glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
     }
     if (h < textureHeight) {
         glTexSubImage2D(GL_TEXTURE_2D, 0, 0, h, w, 1, GL_RGBA, GL_UNSIGNED_BYTE,
-                        pixels + static_cast<size_t>(h - 1) * w * 4);
+                        pixels + static_cast<size_t>(h - 1) * row * 4);
     }
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
 }
 
 void MovieWindow::DrawFrame() {
