@@ -14,6 +14,7 @@
 namespace {
 
 DebugOutputSink debugSink = nullptr;
+ErrorLogSink errorLogSink = nullptr;
 BreakpointHook breakpointHook = nullptr;
 DebugPrinter installedPrinter = nullptr;
 
@@ -44,6 +45,10 @@ void DeleteErrorLog() { unlink(ErrorLogPath().c_str()); }
 
 void AppendErrorLog(const char* text) {
     if (!text) text = "NULL";
+    if (errorLogSink) {
+        errorLogSink(text);
+        return;
+    }
     std::string path = ErrorLogPath();
     for (int attempt = 0; attempt < 5; ++attempt) {
         // Never follow a link planted in place of the log.
@@ -84,4 +89,5 @@ void SignalBreakpoint(int line) {
 void OpenDebugConsole() {}
 
 void SetDebugOutputSink(DebugOutputSink sink) { debugSink = sink; }
+void SetErrorLogSink(ErrorLogSink sink) { errorLogSink = sink; }
 void SetBreakpointHook(BreakpointHook hook) { breakpointHook = hook; }
