@@ -14,6 +14,7 @@
 namespace {
 
 DebugOutputSink debugSink = nullptr;
+ErrorLogSink errorLogSink = nullptr;
 BreakpointHook breakpointHook = nullptr;
 
 bool DebuggerAttached() { return debugSink != nullptr || host::DebuggerPresent(); }
@@ -43,6 +44,10 @@ void DeleteErrorLog() { unlink(ErrorLogPath().c_str()); }
 
 void AppendErrorLog(const char* text) {
     if (!text) text = "NULL";
+    if (errorLogSink) {
+        errorLogSink(text);
+        return;
+    }
     std::string path = ErrorLogPath();
     for (int attempt = 0; attempt < 5; ++attempt) {
         // Never follow a link planted in place of the log.
@@ -77,4 +82,5 @@ void SignalBreakpoint(int line) {
 void OpenDebugConsole() {}
 
 void SetDebugOutputSink(DebugOutputSink sink) { debugSink = sink; }
+void SetErrorLogSink(ErrorLogSink sink) { errorLogSink = sink; }
 void SetBreakpointHook(BreakpointHook hook) { breakpointHook = hook; }

@@ -9,6 +9,9 @@
 // Appends text and "\r\n"; a null text is written as "NULL". Up to five
 // opens 100 ms apart; a line that cannot be written is dropped silently.
 void AppendErrorLog(const char* text);
+// A program without a log file (the handheld) sends every line here instead.
+using ErrorLogSink = void (*)(const char* text);
+void SetErrorLogSink(ErrorLogSink sink);
 // Deletes the log (start-up keeps only the current run's lines).
 void DeleteErrorLog();
 std::string ErrorLogPath();
