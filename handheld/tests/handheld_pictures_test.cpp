@@ -166,6 +166,9 @@ TEST_F(HandheldPictures, OffscreenScreensAreTransparentPowerOfTwoPictures) {
         renderer->CreateOffscreenScreen(1, 11, c.width, 4);
         EXPECT_EQ(renderer->sprites[11].textureWidth, c.textureWidth) << c.width;
     }
+    // A huge size neither hangs nor builds a picture.
+    renderer->CreateOffscreenScreen(1, 11, 0x7FFFFFFF, 4);
+    EXPECT_EQ(renderer->spriteSurfaces[11].pixels, nullptr);
     renderer->CreateOffscreenScreen(32, 12, 8, 8);
     renderer->CreateOffscreenScreen(-1, 12, 8, 8);
     EXPECT_EQ(renderer->spriteSurfaces[12].pixels, nullptr);
