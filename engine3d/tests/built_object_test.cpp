@@ -121,7 +121,9 @@ TEST(BuiltObjectProtocol, VertexCountsAndOrder) {
         EXPECT_EQ(1, slot.valid) << c.name;
         ASSERT_EQ(1u, slot.subMeshes.size()) << c.name;
         ASSERT_EQ(c.frames, slot.subMeshes[0].frames.Count()) << c.name;
-        if (c.frames > 0) EXPECT_EQ(c.renderVertices, slot.subMeshes[0].frames[0].renderVertices.Count()) << c.name;
+        if (c.frames > 0) {
+            EXPECT_EQ(c.renderVertices, slot.subMeshes[0].frames[0].renderVertices.Count()) << c.name;
+        }
         EXPECT_EQ(-1, currentBuildSlot);
     }
 }

@@ -288,7 +288,9 @@ TEST_F(ObjectFileTest, TextEdgeCases) {
         MeshObjectX mesh;
         EXPECT_EQ(c.read, ReadKmoFile(mesh, "e.txt")) << c.name;
         EXPECT_EQ(c.frames, mesh.frames.Count()) << c.name;
-        if (c.frames > 0) EXPECT_EQ(c.colour, mesh.colours[1]) << c.name;
+        if (c.frames > 0) {
+            EXPECT_EQ(c.colour, mesh.colours[1]) << c.name;
+        }
         if (!c.read) {
             EXPECT_EQ((std::vector<std::string>{"# read error", "e.txt"}), LogLines()) << c.name;
         }
