@@ -11,13 +11,21 @@
 #include "platform/device/sim_id_bus.h"
 #include "platform/device/sim_input.h"
 #include "platform/device/sim_power.h"
-#include "platform/device/tests/core_stand_in.h"
+#include "platform/device/device_io.h"
+#include "platform/device/sim_control.h"
 #include "runtime/platform_info.h"
 #include "runtime/strval_ops.h"
 
 namespace {
 
 using namespace device::sim;
+
+void UseModel(Model model) {
+    SimConfig config;
+    config.root = ::testing::TempDir();
+    config.model = model;
+    ResetSim(config);
+}
 
 TEST(BatteryLevel, ReadingAndLevelTables) {
     const struct {
@@ -36,13 +44,14 @@ TEST(BatteryLevel, FromTheModelsDevices) {
     InstallInputNodes();
     SetBatteryReading(712);
     SetConverterLevel(1);
-    stand_in::TheCore().model = Model::F200;
+    UseModel(Model::F200);
     EXPECT_EQ(ReadBatteryPercent(), 50);
-    stand_in::TheCore().model = Model::F100;  // no battery device: the converter
+    UseModel(Model::F100);  // no battery device: the converter
     EXPECT_EQ(ReadBatteryPercent(), 67);
     SetConverterLevel(7);
     EXPECT_EQ(ReadBatteryPercent(), 0);
-    stand_in::TheCore().openers.clear();  // neither device
+    for (const char* path : {"/dev/batt", "/dev/mmsp2adc"})  // neither device
+        RegisterDeviceFile(path, [](int) { return std::unique_ptr<DeviceFile>(); });
     EXPECT_EQ(ReadBatteryPercent(), 0);
 }
 
@@ -128,7 +137,7 @@ TEST(BatteryPlatformAnswers, IdentityFallsBackToTheDriveThenTheDefault) {
 TEST(BatteryPlatformAnswers, OtherKeys) {
     InstallInputNodes();
     InstallHandheldPlatformInfo();
-    stand_in::TheCore().model = Model::F200;
+    UseModel(Model::F200);
     SetBatteryReading(712);
     const struct {
         const char* key;

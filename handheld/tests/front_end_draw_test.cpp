@@ -20,7 +20,7 @@ void ColouredRect(float x0, float y0, float x1, float y1, float r, float g, floa
 }
 
 // Pixels inside [x0, x1) x [y0, y1) all hold the colour; all others are untouched.
-void ExpectOnlyRect(const FrontEndTest& t, const std::vector<uint16_t>& color, int32_t x0, int32_t y0, int32_t x1,
+void ExpectOnlyRect(const std::vector<uint16_t>& color, int32_t x0, int32_t y0, int32_t x1,
                     int32_t y1, uint16_t value) {
   int32_t wrong = 0;
   for (int32_t y = 0; y < kHeight; ++y) {
@@ -32,14 +32,13 @@ void ExpectOnlyRect(const FrontEndTest& t, const std::vector<uint16_t>& color, i
       }
     }
   }
-  (void)t;
   EXPECT_EQ(wrong, 0);
 }
 
 TEST_F(FrontEndTest, FlatRectangleFillsItsPixels) {
   SetUp2DTarget();
   ColouredRect(10, 20, 50, 60, 1.0f, 0.0f, 0.0f);
-  ExpectOnlyRect(*this, color, 10, 20, 50, 60, kRed);
+  ExpectOnlyRect(color, 10, 20, 50, 60, kRed);
 }
 
 // The view's clip rectangle confines the drawing, also where the view
@@ -54,7 +53,7 @@ TEST_F(FrontEndTest, ViewPastTheBuffersDrawsOnlyInsideThem) {
   SetOrthoProjection(0, 100, 100, 0, -1.0f, 1.0f);
   ColouredRect(0, 0, 100, 100, 0.0f, 0.0f, 1.0f);
   color.resize(kWidth * kHeight);
-  ExpectOnlyRect(*this, color, 300, 200, 320, 240, kBlue);
+  ExpectOnlyRect(color, 300, 200, 320, 240, kBlue);
   EXPECT_EQ(depth[kWidth * kHeight], 0xFFFF);
 }
 
@@ -106,7 +105,7 @@ TEST_F(FrontEndTest, TexturedQuadSamplesItsTexelsAndSkipsTheKey) {
   BindTextureImage(nullptr, 0, 0);
   const float quad[] = {100, 100, 0, 0, 100, 164, 0, 0, 164, 164, 0, 0, 164, 100, 0, 0};
   SubmitPrimitive(kTriangleFan, 4, quad, 0, 0, 1, 0, 0);
-  ExpectOnlyRect(*this, color, 100, 100, 164, 164, kWhite);
+  ExpectOnlyRect(color, 100, 100, 164, 164, kWhite);
 }
 
 TEST_F(FrontEndTest, DepthTestKeepsTheNearerRectangle) {

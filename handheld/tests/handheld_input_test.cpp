@@ -7,13 +7,15 @@
 #include <fstream>
 #include <string>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "handheld/button_map.h"
 #include "handheld/input_device.h"
 #include "handheld/platform_answers.h"
 #include "platform/device/sim_input.h"
-#include "platform/device/tests/core_stand_in.h"
+#include "platform/device/device_io.h"
+#include "platform/device/sim_control.h"
 #include "runtime/engine_state.h"
 #include "runtime/platform_info.h"
 #include "runtime/strval_ops.h"
@@ -110,12 +112,20 @@ TEST(HandheldInputKeyMap, CharacterOfEachScanCode) {
 class HandheldInputDevice : public ::testing::Test {
 protected:
     void SetUp() override {
-        stand_in::TheCore().root = ::testing::TempDir() + "hhinput_" + std::to_string(getpid());
-        std::remove((stand_in::TheCore().root + "/etc/pointercal").c_str());
-        InstallInputNodes();
+        root = ::testing::TempDir() + "hhinput_" + std::to_string(getpid());
+        ::mkdir(root.c_str(), 0755);
+        ::mkdir((root + "/etc").c_str(), 0755);
+        std::remove((root + "/etc/pointercal").c_str());
     }
-    void Start(Model model) {
-        stand_in::TheCore().model = model;
+    void UseModel(Model model) {
+        SimConfig config;
+        config.root = root;
+        config.model = model;
+        ResetSim(config);
+    }
+    void Start(Model model, bool withDevices = true) {
+        UseModel(model);
+        if (withDevices) InstallInputNodes();
         ::testing::internal::CaptureStdout();
         input.InitInput(0, 0, false);
         initOutput = ::testing::internal::GetCapturedStdout();
@@ -123,6 +133,7 @@ protected:
     }
     void TearDown() override { engine.inputDevice = nullptr; }
 
+    std::string root;
     InputDevice input;
     std::string initOutput;
 };
@@ -174,8 +185,7 @@ TEST_F(HandheldInputDevice, ShortButtonReadIsReportedAndKeepsWhatCame) {
 }
 
 TEST_F(HandheldInputDevice, WithoutDevicesAllKeysAreUpAndTheMouseIsStill) {
-    stand_in::TheCore().openers.clear();
-    Start(Model::F200);
+    Start(Model::F200, false);
     EXPECT_EQ(initOutput, "GPIO device not present\nwm97xx device not present\n");
     SetTestButtons(0x7FFFF);
     ::testing::internal::CaptureStdout();
@@ -281,8 +291,6 @@ TEST_F(HandheldInputDevice, TouchOffTheScreenIsNotAccepted) {
 }
 
 TEST_F(HandheldInputDevice, CalibrationFileIsUsedBySimulationAndProgram) {
-    const std::string root = stand_in::TheCore().root;
-    ASSERT_EQ(std::system(("mkdir -p " + root + "/etc").c_str()), 0);
     std::ofstream(root + "/etc/pointercal") << "-5000 0 22000000 0 3000 -1000000 65536\n";
     Start(Model::F200);
     EXPECT_EQ(input.calibration.a, -5000);
@@ -309,7 +317,7 @@ TEST_F(HandheldInputDevice, ModelAnswersByTheTouchScreen) {
     EXPECT_EQ(sample.left, 0);
 
     InputDevice touchModel;
-    stand_in::TheCore().model = Model::F200;
+    UseModel(Model::F200);
     touchModel.InitInput(0, 0, false);
     engine.inputDevice = &touchModel;
     EXPECT_STREQ(StrValCStr(GetPlatformInfo(key)), "F200");

@@ -62,15 +62,18 @@ uint16_t RawForPixel(int32_t scale, int32_t offset, int pixel);
 // lines belong to other parts of the simulation and are skipped. False, with
 // the line in error, when a line is malformed.
 bool LoadInputScript(const std::string& text, std::string* error);
-// Applies the script's events up to and including this frame.
+// Applies the script's events up to and including this frame (frames are
+// counted by presentations: frame n has been presented n times).
 void RunInputScriptTo(uint32_t frame);
 
 // Device nodes ("/dev/GPIO" and, on the F200, "/dev/touchscreen/wm97xx").
 std::unique_ptr<DeviceFile> OpenButtonNode();
 std::unique_ptr<DeviceFile> OpenTouchNode();
 
-// Registers the input, battery and identity nodes and the I2C controller for
-// the current model, and loads the script named by SPOTWEN_SIM_SCRIPT.
+// Registers the input, battery and identity nodes (present or absent by the
+// model at each open) and the I2C controller, loads the script named by
+// SPOTWEN_SIM_SCRIPT and runs it on every presented frame. Called once by
+// whatever starts the simulated program; a second call changes nothing.
 void InstallInputNodes();
 
 }  // namespace device::sim

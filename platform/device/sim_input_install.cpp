@@ -6,6 +6,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/device/sim_control.h"
 #include "platform/device/sim_id_bus.h"
 #include "platform/device/sim_input.h"
 #include "platform/device/sim_power.h"
@@ -39,7 +40,12 @@ void InstallInputNodes() {
     });
     RegisterDeviceFile("/dev/mmsp2adc", [](int) { return OpenConverterNode(); });
     RegisterDeviceFile("/dev/hda", [](int) { return OpenDriveNode(); });
+    // Registrations outlive simulation resets, so the rest is done once.
+    static bool attached = false;
+    if (attached) return;
+    attached = true;
     AttachSystemRegisters(IdBusController::kFirstOffset, IdBusController::kEndOffset, &SimIdBus());
+    AddPresentListener([](int frameCount) { RunInputScriptTo(static_cast<uint32_t>(frameCount)); });
     LoadScriptFromEnvironment();
 }
 

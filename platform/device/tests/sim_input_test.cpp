@@ -9,7 +9,8 @@
 #include "platform/device/sim_id_bus.h"
 #include "platform/device/sim_input.h"
 #include "platform/device/sim_power.h"
-#include "platform/device/tests/core_stand_in.h"
+#include "platform/device/device_io.h"
+#include "platform/device/sim_control.h"
 
 namespace {
 
@@ -46,7 +47,9 @@ TEST(SimInputButtons, WindowKeysMapOntoButtons) {
 TEST(SimInputButtons, ReadGivesTheWordOfAllSources) {
     auto node = OpenButtonNode();
     EXPECT_EQ(ReadWord(*node), 0u);
-    stand_in::TheCore().host.keysDown.set(SDLK_RETURN);
+    HostInput keys;
+    keys.keysDown.set(SDLK_RETURN);
+    SetHostInput(keys);
     SetScriptButtons(kSimA);
     SetTestButtons(kSimVolumeDown);
     ssize_t got = 0;
@@ -85,9 +88,11 @@ TEST(SimInputTouch, SamplesWhilePressedAndIdle) {
     ASSERT_EQ(node->Read(sample, sizeof sample), 16);
     for (uint8_t byte : sample) EXPECT_EQ(byte, 0);  // nothing pressed: pressure 0
 
-    stand_in::TheCore().host.mouseDown = true;
-    stand_in::TheCore().host.mouseX = 10;
-    stand_in::TheCore().host.mouseY = 20;
+    HostInput mouse;
+    mouse.mouseDown = true;
+    mouse.mouseX = 10;
+    mouse.mouseY = 20;
+    SetHostInput(mouse);
     SetScriptTouch(true, 30, 40);
     SetTestTouch(71, 182);
     // The test touch comes first, then the script, then the window's mouse.
@@ -101,7 +106,7 @@ TEST(SimInputTouch, SamplesWhilePressedAndIdle) {
         if (at[0] == 71) ReleaseTestTouch();
         if (at[0] == 30) SetScriptTouch(false, 0, 0);
     }
-    stand_in::TheCore().host.mouseDown = false;
+    SetHostInput(HostInput());
     SetTouchIdleReadsNothing(true);
     EXPECT_EQ(node->Read(sample, sizeof sample), -1);
 }
@@ -172,7 +177,9 @@ TEST(SimInputInstall, NodesFollowTheModel) {
         {Model::F200, "/dev/hda", false},
     };
     for (const auto& c : cases) {
-        stand_in::TheCore().model = c.model;
+        SimConfig config = CurrentConfig();
+        config.model = c.model;
+        ResetSim(config);
         const int fd = device::Open(c.path, 0);
         EXPECT_EQ(fd >= 0, c.present) << c.path;
         if (fd >= 0) device::Close(fd);
@@ -187,6 +194,28 @@ TEST(SimInputInstall, NodesFollowTheModel) {
     registers->Write16(0xD02, 0xF0);
     EXPECT_EQ(registers->Read16(0xD00) & 0x10, 0x10);
     EXPECT_EQ(SimIdBus().BusLog().size(), 2u);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(SimInputScript, RunsOnPresentedFrames) {
+    InstallInputNodes();
+    ASSERT_TRUE(LoadInputScript("at 2 press B\nat 3 release B\n", nullptr));
+    device::IoWindow* registers = device::MapRegisters(device::Open("/dev/mem", 2), 0xC0000000u, 0x10000);
+    ASSERT_NE(registers, nullptr);
+    // Showing the first frame buffer presents a frame.
+    auto present = [registers] {
+        registers->Write16(0x2912, 0x1000);
+        registers->Write16(0x2914, 0x0310);
+    };
+    present();
+    EXPECT_EQ(CurrentButtonWord(), 0u);
+    present();
+    EXPECT_EQ(CurrentButtonWord(), kSimB);
+    present();
+    EXPECT_EQ(CurrentButtonWord(), 0u);
 }
 
 }  // namespace
