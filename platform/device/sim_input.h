@@ -65,6 +65,12 @@ bool LoadInputScript(const std::string& text, std::string* error);
 // Applies the script's events up to and including this frame (frames are
 // counted by presentations: frame n has been presented n times).
 void RunInputScriptTo(uint32_t frame);
+// The script's frame: presentations plus the frames a program waited out by
+// reading the buttons for two display refreshes without presenting.
+uint32_t ScriptFrame();
+// A presentation (the frame count so far) and a button read move the script.
+void ScriptPresented(int frameCount);
+void ScriptButtonsRead();
 
 // Device nodes ("/dev/GPIO" and, on the F200, "/dev/touchscreen/wm97xx").
 std::unique_ptr<DeviceFile> OpenButtonNode();
