@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "platform/device/sim_device.h"
@@ -71,6 +72,8 @@ uint32_t ScriptFrame();
 // A presentation (the frame count so far) and a button read move the script.
 void ScriptPresented(int frameCount);
 void ScriptButtonsRead();
+// Called whenever the script's frame moves (other script events: dumps).
+void AddScriptFrameListener(std::function<void(uint32_t frame)> listener);
 
 // Device nodes ("/dev/GPIO" and, on the F200, "/dev/touchscreen/wm97xx").
 std::unique_ptr<DeviceFile> OpenButtonNode();

@@ -4,6 +4,7 @@
 // refreshes of device time between button reads count as one more frame.
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
 #include <sstream>
 #include <vector>
 
@@ -30,6 +31,7 @@ struct ScriptState {
     uint32_t presented = 0;
     uint32_t waited = 0;
     int64_t lastStep = 0;
+    std::vector<std::function<void(uint32_t)>> frameListeners;
 };
 
 ScriptState& Script() {
@@ -149,21 +151,33 @@ void RunInputScriptTo(uint32_t frame) {
 
 uint32_t ScriptFrame() { return Script().presented + Script().waited; }
 
+void AddScriptFrameListener(std::function<void(uint32_t frame)> listener) {
+    Script().frameListeners.push_back(std::move(listener));
+}
+
+namespace {
+
+void ScriptFrameMoved() {
+    RunInputScriptTo(ScriptFrame());
+    for (auto& listener : Script().frameListeners) listener(ScriptFrame());
+}
+
+}  // namespace
+
 void ScriptPresented(int frameCount) {
     ScriptState& script = Script();
     script.presented = static_cast<uint32_t>(frameCount);
     script.lastStep = NowMicroseconds();
-    RunInputScriptTo(ScriptFrame());
+    ScriptFrameMoved();
 }
 
 void ScriptButtonsRead() {
     ScriptState& script = Script();
-    if (script.next >= script.events.size()) return;
     const int64_t now = NowMicroseconds();
     if (now - script.lastStep < kWaitFrameMicroseconds) return;
     script.lastStep = now;
     ++script.waited;
-    RunInputScriptTo(ScriptFrame());
+    ScriptFrameMoved();
 }
 
 }  // namespace device::sim

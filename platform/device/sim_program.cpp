@@ -51,7 +51,7 @@ void StartSimulatedDevice() {
   // Buttons, touch screen, battery and identity, and the input script.
   InstallInputNodes();
   LoadScriptDumps();
-  AddPresentListener([](int) { RunFrameDumps(); });
+  AddScriptFrameListener([](uint32_t) { RunFrameDumps(); });
   std::atexit(PrintReport);
 }
 
