@@ -26,15 +26,6 @@ constexpr int32_t kEscapeKey = 1;
 
 double RawClockMs() { return engine.renderer ? engine.renderer->NowMs() : 0.0; }
 
-double GetTimerMs() { return RawClockMs() - engine.startMs; }
-
-// Spins on the clock: the handheld's wait never yields.
-void SleepMs(double ms) {
-    const double target = GetTimerMs() + ms;
-    while (GetTimerMs() < target) {
-    }
-}
-
 void AdvanceFrame() {
     engine.previousMs = engine.nowMs;
     engine.nowMs = RawClockMs();

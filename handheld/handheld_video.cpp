@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "handheld/blitter.h"
+#include "handheld/soft_gl.h"
 #include "handheld/upper_memory.h"
 #include "platform/device/device_io.h"
 
@@ -117,7 +118,8 @@ bool InitVideo(HandheldVideo* video, int /*reserved*/, int width, int height, in
   std::printf("BackBuffer is %p (virtual)\n", static_cast<void*>(video->backBuffer));
 
   video->depthBuffer = static_cast<uint16_t*>(UpperMalloc(static_cast<uint32_t>(width * height * 2)));
-  ConnectFrontEndBuffers(video->backBuffer, video->depthBuffer, width, true);
+  // The GL-like front end draws into the back buffer with this depth buffer.
+  softgl::ResetRenderState(video->backBuffer, video->depthBuffer, width, height);
   if (!exitHandlerSet) {
     exitHandlerSet = true;
     std::atexit(ShutdownAtExit);
@@ -151,7 +153,7 @@ void PlainFlip(HandheldVideo* video) {
 void FlipFrameBuffers(HandheldVideo* video) {
   if (!systemRegisters) return;
   PlainFlip(video);
-  ConnectFrontEndBuffers(video->backBuffer, video->depthBuffer, video->screenWidth, false);
+  softgl::SetRenderTarget(video->backBuffer, video->depthBuffer);
   video->pixelRoutine = StorePixel;
   video->blendAlpha = 0;
 }

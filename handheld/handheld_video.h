@@ -67,7 +67,3 @@ void ResetBlitterState();
 // A line relative to the clip origin, drawn by the CPU; points are tested
 // against the screen, not the clip rectangle.
 void VideoDrawLine(HandheldVideo* video, int x0, int y0, int x1, int y1, uint16_t color);
-
-// Hands the display's buffers to the GL-like front end: at start-up (reset,
-// with the pitch in pixels) and after every flip (the new back buffer).
-void ConnectFrontEndBuffers(uint16_t* colorBuffer, uint16_t* depthBuffer, int pitch, bool reset);

@@ -275,6 +275,21 @@ TEST_F(HandheldFilesArchive, EntriesAreUnpackedOntoTheCardsRoot) {
   EXPECT_EQ("sound", Get(out));
 }
 
+TEST_F(HandheldFilesArchive, AnExtractionThatCannotBeWrittenStillAnswersItsPath) {
+  UseContainer(BuildContainer({{"blip.wav", Pack(Text("sound"))}}, false).bytes);
+  ASSERT_EQ(1, Resolve("blip.wav"));
+  const std::string path = out;
+  // The next lookup deletes the file; a folder in its place cannot be written.
+  ASSERT_EQ(1, Resolve("other.wav") + 1);
+  ASSERT_EQ(0, mkdir(path.c_str(), 0755));
+  std::string trace;
+  ASSERT_EQ(1, Resolve("blip.wav", &trace));
+  EXPECT_EQ(path, out);
+  EXPECT_EQ(path, reader->lastExtractedPath);
+  EXPECT_NE(std::string::npos, trace.find("can't write to file: " + path + "\n"));
+  EXPECT_EQ(1, IsDirectory(path.c_str()));
+}
+
 TEST_F(HandheldFilesArchive, AFileOnTheCardWinsAsRequested) {
   ASSERT_EQ(0, mkdir("Menu", 0755));
   Put("Menu/back.png", "on the card");

@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "handheld/soft_gl.h"
 #include "handheld/upper_memory.h"
 #include "platform/device/sim_control.h"
 
@@ -101,6 +102,10 @@ TEST_F(Display, StartUpShowsTheFirstBufferAndClearsTheSecond) {
   EXPECT_EQ(handheldVideo.clipHeight, 240);
   EXPECT_EQ(handheldVideo.pixelCount, 76800);
   EXPECT_EQ(handheldVideo.swappedAxes, 0);
+  // The front end draws into the back buffer with the depth buffer.
+  EXPECT_EQ(softgl::softGLState.raster.colorBuffer, handheldVideo.backBuffer);
+  EXPECT_EQ(softgl::softGLState.raster.depthBuffer, handheldVideo.depthBuffer);
+  EXPECT_EQ(softgl::softGLState.raster.pitch, 320);
   struct Reg {
     uint32_t offset;
     uint16_t value;
@@ -140,6 +145,7 @@ TEST_F(Display, FlipsAlternateAtVerticalSync) {
   EXPECT_EQ(sim::PhysicalPixels(0x3101000, 1, 1, 640)[0], 0x4321);
   EXPECT_EQ(handheldVideo.blendAlpha, 0);
   EXPECT_EQ(handheldVideo.pixelRoutine, &StorePixel);
+  EXPECT_EQ(softgl::softGLState.raster.colorBuffer, handheldVideo.backBuffer);
   // The new address is written at the rising edge of the vertical-sync bit.
   int64_t phase = (sim::NowMicroseconds() - sim::kVirtualEpochMicroseconds) % sim::kRefreshMicroseconds;
   EXPECT_GE(phase, sim::kRefreshMicroseconds - sim::kBlankMicroseconds);
