@@ -34,58 +34,6 @@ void NumberedFontImage(RgbaImage& image, int32_t width, int32_t height) {
     MakeImageOf(image, width, height, [&](int32_t x, int32_t y) { return GlyphColour(y / ch * 16 + x / cw); });
 }
 
-// A 24-bit BMP, rows bottom-up, of the given 0xRRGGBB pixels listed top row first.
-std::vector<uint8_t> MinimalBmp(int32_t width, int32_t height, const std::vector<uint32_t>& rgb) {
-    const int32_t rowLength = (width * 3 + 3) & ~3;
-    const uint32_t size = 54 + rowLength * height;
-    std::vector<uint8_t> b = {'B', 'M'};
-    auto put32 = [&](uint32_t v) {
-        for (int i = 0; i < 4; ++i) b.push_back(static_cast<uint8_t>(v >> (8 * i)));
-    };
-    auto put16 = [&](uint32_t v) {
-        b.push_back(static_cast<uint8_t>(v));
-        b.push_back(static_cast<uint8_t>(v >> 8));
-    };
-    put32(size);
-    put32(0);
-    put32(54);
-    put32(40);
-    put32(static_cast<uint32_t>(width));
-    put32(static_cast<uint32_t>(height));
-    put16(1);
-    put16(24);
-    for (int i = 0; i < 6; ++i) put32(0);
-    for (int32_t y = height - 1; y >= 0; --y) {
-        for (int32_t x = 0; x < width; ++x) {
-            const uint32_t p = rgb[y * width + x];
-            b.push_back(static_cast<uint8_t>(p));
-            b.push_back(static_cast<uint8_t>(p >> 8));
-            b.push_back(static_cast<uint8_t>(p >> 16));
-        }
-        for (int32_t pad = width * 3; pad < rowLength; ++pad) b.push_back(0);
-    }
-    return b;
-}
-
-void WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
-    std::FILE* f = std::fopen(path.c_str(), "wb");
-    ASSERT_NE(f, nullptr);
-    std::fwrite(bytes.data(), 1, bytes.size(), f);
-    std::fclose(f);
-}
-
-// A picture as B, G, R, A bytes for the PNG writer.
-std::vector<uint8_t> Bgra(const RgbaImage& image) {
-    std::vector<uint8_t> out(static_cast<size_t>(image.width) * image.height * 4);
-    for (size_t i = 0; i < out.size(); i += 4) {
-        out[i] = image.pixels[i + 2];
-        out[i + 1] = image.pixels[i + 1];
-        out[i + 2] = image.pixels[i];
-        out[i + 3] = image.pixels[i + 3];
-    }
-    return out;
-}
-
 }  // namespace
 
 TEST_F(HandheldPicturesFont, PictureShapeDecidesGlyphCountAndCellSize) {

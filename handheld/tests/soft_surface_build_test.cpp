@@ -199,3 +199,17 @@ TEST_F(SoftSurfaceBuild, UpperMemoryAroundSurfacesStaysIntact) {
     EXPECT_TRUE(before.Intact());
     EXPECT_TRUE(after.Intact());
 }
+
+TEST_F(SoftSurfaceBuild, SizesThatWrapIn32BitsAreRefused) {
+    // 65536 x 32769 pixels of 2 bytes wrap to 128 KB in 32-bit arithmetic; a
+    // grab reaching past the clip would then fill far beyond its block.
+    Canary before;
+    SoftSurface grab;
+    grab.GrabScreenRect(0, 0, 65536, 32769, 0);
+    Canary after;
+    EXPECT_EQ(grab.pixels, nullptr);
+    EXPECT_EQ(grab.width, 0);
+    EXPECT_EQ(grab.height, 0);
+    EXPECT_TRUE(before.Intact());
+    EXPECT_TRUE(after.Intact());
+}

@@ -70,5 +70,10 @@ private:
 };
 
 std::vector<uint8_t> ReadFileBytes(const std::string& path);
+void WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes);
+// A 24-bit BMP file of 0xRRGGBB pixels listed top row first.
+std::vector<uint8_t> MinimalBmp(int32_t width, int32_t height, const std::vector<uint32_t>& rgb);
+// A picture as B, G, R, A bytes, as the PNG writer takes it.
+std::vector<uint8_t> Bgra(const RgbaImage& image);
 
 }  // namespace softtest
