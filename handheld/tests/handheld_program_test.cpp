@@ -52,12 +52,20 @@ struct ProgramRun {
 
 // The program's folder holds the generated assets; the run's own folder
 // stands for the device's root file system and holds the script and dumps.
-ProgramRun RunHandheld(const std::string& name, const std::string& model, const std::string& script) {
+// With a menu program, the device's "/usr/gp2x/gp2xmenu" is a shell script
+// that leaves the file "menu-started" in the run's folder.
+ProgramRun RunHandheld(const std::string& name, const std::string& model, const std::string& script,
+                       bool menuProgram = false) {
     ProgramRun run;
     const std::string program = kProgram;
     run.folder = program.substr(0, program.rfind('/')) + "/handheld-e2e/" + name;
-    std::system(("rm -rf '" + run.folder + "' && mkdir -p '" + run.folder + "/root'").c_str());
+    std::system(("rm -rf '" + run.folder + "' && mkdir -p '" + run.folder + "/root/usr/gp2x'").c_str());
     std::ofstream(run.folder + "/script.txt") << script;
+    if (menuProgram) {
+        const std::string menu = run.folder + "/root/usr/gp2x/gp2xmenu";
+        std::ofstream(menu) << "#!/bin/sh\necho \"$0\" > '" << run.folder << "/menu-started'\n";
+        std::system(("chmod +x '" + menu + "'").c_str());
+    }
 
     std::vector<std::string> env;
     for (char** e = environ; *e; ++e)
@@ -240,8 +248,10 @@ void PlayWholeGame(const std::string& model) {
     std::ostringstream game;
     game << kSetupMenus;
     const int picked = PickCells(game, model, triple, kFieldShown + 10);
-    // Two seconds' pause and the slide out, then the results wait for a key.
-    const int results = picked + 300;
+    // Two seconds' pause and the 120 frames of the slide out (236 frames from
+    // the last pick), then the results wait for a key; while the program
+    // waits, the script's frames go on more slowly, so the margin is short.
+    const int results = picked + 246;
     game << "at " << results << " dump results.png\n"
          << "at " << results + 10 << " press A\nat " << results + 13 << " release A\n"
          << "at " << results + 110 << " dump again.png\n"
@@ -264,6 +274,23 @@ void PlayWholeGame(const std::string& model) {
 }
 
 bool CanRun() { return kProgram[0] != 0; }
+
+TEST(HandheldProgram, TheDevicesMenuProgramReplacesTheEndedProgram) {
+    if (!CanRun()) GTEST_SKIP() << "the handheld program is not built";
+    const ProgramRun run = RunHandheld("menu", "F100", "at 30 press VOLUP VOLDOWN\n", true);
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_NE(run.Find("Init OK"), std::string::npos);
+    EXPECT_NE(run.Find("shutdown"), std::string::npos);
+    // The last attempt, from "/usr/gp2x", started the menu program: the
+    // process became the menu, so neither "exit" nor the report follow.
+    EXPECT_NE(run.Find("chdir(\"/usr/gp2x\") = 1"), std::string::npos);
+    EXPECT_EQ(run.Find("exit"), std::string::npos);
+    EXPECT_TRUE(run.Starting("sim:").empty());
+    std::ifstream marker(run.folder + "/menu-started");
+    std::string started;
+    EXPECT_TRUE(std::getline(marker, started));
+    EXPECT_EQ(started, run.folder + "/root/usr/gp2x/gp2xmenu");
+}
 
 TEST(HandheldProgram, KeyCursorGamePlaysToTheResultsAndEndsThroughTheMenuChain) {
     if (!CanRun()) GTEST_SKIP() << "the handheld program is not built";
