@@ -2,13 +2,17 @@
 // one from a file, and drawing text glyph by glyph.
 #include "handheld/font_record.h"
 
+#include "handheld/no_case_files.h"
 #include "media/bmp_reader.h"
 #include "media/png_reader.h"
 #include "media/rgba_image.h"
 
 bool ReadPictureFile(RgbaImage& image, const char* file, int32_t colorKey) {
     if (file == nullptr) return false;
-    if (ReadBmpImage(image, file, colorKey) == 0 && ReadPngImage(image, file, colorKey) == 0) return false;
+    // The card's spelling of the name, when it differs from the requested one only in case.
+    char found[kNoCaseNameSize] = {};
+    const char* name = GetNoCaseName4Input(file, found) ? found : file;
+    if (ReadBmpImage(image, name, colorKey) == 0 && ReadPngImage(image, name, colorKey) == 0) return false;
     return image.width != 0 && image.height != 0 && image.pixels != nullptr;
 }
 

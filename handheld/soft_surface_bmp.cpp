@@ -2,11 +2,10 @@
 // to four bytes, as a debugging aid.
 #include <cstddef>
 #include <cstdio>
-#include <string>
 #include <vector>
 
+#include "handheld/no_case_files.h"
 #include "handheld/soft_surface.h"
-#include "platform/host.h"
 
 namespace {
 
@@ -20,28 +19,12 @@ void PutLe32(std::vector<uint8_t>& out, uint32_t value) {
     PutLe16(out, value >> 16);
 }
 
-// Opens a file for writing as the handheld writers do: an existing spelling
-// in another letter case is reused, else the name itself, tried twice.
-std::FILE* OpenForWrite(const char* name) {
-    const std::string found = host::ResolveCase(host::NativePath(name));
-    if (found != name) {
-        if (std::FILE* file = std::fopen(found.c_str(), "wb")) return file;
-    }
-    std::FILE* file = std::fopen(name, "wb");
-    std::printf("ok, write mode - simply fopen now (%d)\n", file != nullptr ? 1 : 0);
-    if (file == nullptr) {
-        file = std::fopen(name, "wb");
-        if (file == nullptr) std::printf("can't write to file: %s\n", name);
-    }
-    return file;
-}
-
 }  // namespace
 
 uint8_t SoftSurface::SaveSurfaceBmp(const char* file) const {
     // A surface without pixels has nothing to write.
     if (file == nullptr || file[0] == 0 || pixels == nullptr) return 0;
-    std::FILE* out = OpenForWrite(file);
+    std::FILE* out = OpenNoCaseForWrite(file);
     if (out == nullptr) {
         std::printf("can't open out file %s\n", file);
         return 0;

@@ -20,7 +20,8 @@ uint16_t* BackBufferAt(int32_t x, int32_t y) {
 
 void SoftSurface::DrawSurfaceClipped(int32_t dx, int32_t dy, int32_t sx0, int32_t sy0, int32_t sx1,
                                      int32_t sy1) const {
-    if (pixels == nullptr) return;
+    // Nothing draws before the display has a back buffer.
+    if (pixels == nullptr || handheldVideo.backBuffer == nullptr) return;
     const HandheldVideo& video = handheldVideo;
     sy1 = std::min(sy1, height);
     sx1 = std::min(sx1, width);
@@ -61,7 +62,7 @@ void SoftSurface::DrawSurfaceClipped(int32_t dx, int32_t dy, int32_t sx0, int32_
 }
 
 void SoftSurface::DrawSurfaceStretched(int32_t x1, int32_t y1, int32_t x2, int32_t y2) const {
-    if (pixels == nullptr) return;
+    if (pixels == nullptr || handheldVideo.backBuffer == nullptr) return;
     const HandheldVideo& video = handheldVideo;
     if (x1 > x2) std::swap(x1, x2);
     if (y1 > y2) std::swap(y1, y2);

@@ -76,6 +76,17 @@ TEST_F(HandheldPictures, SpritesLoadFromPngAndBmpWithTheKeyTransparent) {
     }
 }
 
+TEST_F(HandheldPictures, NamesAreFoundWithoutRegardToLetterCase) {
+    SpritePng("Face07.PNG");
+    EXPECT_EQ(renderer->LoadSpriteFile(7, dir.Path("face07.png").c_str(), -1, 0), 1);
+    SpriteBmp("BACK.bmp");
+    EXPECT_EQ(renderer->LoadPictureLayer(1, dir.Path("back.BMP").c_str()), 1);
+    // The dump replaces the file of the other spelling rather than adding one.
+    EXPECT_EQ(renderer->spriteSurfaces[7].SaveSurfaceBmp(dir.Path("back.BMP").c_str()), 1);
+    EXPECT_EQ(ReadFileBytes(dir.Path("BACK.bmp")).size(), 54u + 12 * 2);
+    EXPECT_TRUE(ReadFileBytes(dir.Path("back.BMP")).empty());
+}
+
 TEST_F(HandheldPictures, FailedSpriteLoadsLeaveTheSlotEmpty) {
     ASSERT_EQ(renderer->LoadSpriteFile(7, SpritePng("s.png").c_str(), -1, 0), 1);
     WriteBytes(dir.Path("broken.bmp"), {'B', 'M', 1, 2, 3});
