@@ -9,6 +9,7 @@ cd "$(dirname "$0")"
 PACKAGES=(g++ cmake ninja-build pkg-config libgtest-dev libgmock-dev
   libsdl2-dev libgl1-mesa-dri libgl-dev libpng-dev zlib1g-dev liblzo2-dev
   libsdl1.2-dev libsdl-mixer1.2-dev xvfb xauth xdotool
+  libavformat-dev libavcodec-dev libswscale-dev libswresample-dev libavutil-dev
   x11-apps  # xwd: the real-time smoke test's screenshots
   libosmesa6-dev)  # the Mesa reference of the rasterizer benchmark
 

@@ -6,12 +6,15 @@
 #include <string>
 
 #include "engine3d/rainbows3d.h"
+#include "handheld/handheld_files.h"
 #include "handheld/handheld_lifecycle.h"
 #include "handheld/input_device.h"
 #include "handheld/opengl_rainbows.h"
 #include "handheld/program_folder.h"
+#include "handheld/runtime_services.h"
 #include "handheld/sound_objects.h"
 #include "media/commands/commands_2d.h"
+#include "media/commands/input_commands.h"
 #include "net/net_session.h"
 #include "runtime/archive.h"
 #include "runtime/engine_state.h"
@@ -27,6 +30,9 @@ void StampTimes(double ms) { engine.nowMs = engine.previousMs = engine.startMs =
 
 int32_t EngineStartup(uintptr_t instance, uintptr_t, const char*, int32_t, const char* title) {
     InstallHandheldProgramEnd();
+    // Every file from here on is found and written the handheld's way.
+    InstallHandheldFiles();
+    InstallHandheldServices(InputLine);
     engine.pauseWhenInactive = 1;
     std::atexit(ProgramEndAtExit);
 

@@ -16,6 +16,7 @@ namespace {
 DebugOutputSink debugSink = nullptr;
 ErrorLogSink errorLogSink = nullptr;
 BreakpointHook breakpointHook = nullptr;
+DebugPrinter installedPrinter = nullptr;
 
 bool DebuggerAttached() { return debugSink != nullptr || host::DebuggerPresent(); }
 
@@ -63,7 +64,13 @@ void AppendErrorLog(const char* text) {
     }
 }
 
+void SetDebugPrinter(DebugPrinter printer) { installedPrinter = printer; }
+
 void DebugPrint(const StrVal& text) {
+    if (installedPrinter) {
+        installedPrinter(text);
+        return;
+    }
     if (!DebuggerAttached()) return;
     std::string line = std::string("TX") + StrValCStr(text);
     SendToDebugger(line.c_str());

@@ -18,6 +18,10 @@ std::string ErrorLogPath();
 
 // "TX" and the text to an attached debugger; nothing without one.
 void DebugPrint(const StrVal& text);
+// A program whose debug output differs (the handheld prints every text to
+// standard output) installs its own; null restores the one above.
+using DebugPrinter = void (*)(const StrVal& text);
+void SetDebugPrinter(DebugPrinter printer);
 // "BP" and the line in lower-case hex to an attached debugger, then unpauses.
 void SignalBreakpoint(int line);
 // Standard input and output are already bound to the terminal here.

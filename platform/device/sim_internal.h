@@ -82,6 +82,12 @@ IoWindow& BlitterWindow();
 void ResetSystemRegisters();
 void ResetBlitter();
 
+// Empty functions that Start() calls, so that the device nodes and the shell
+// records are linked whenever the core is, even into test programs that carry
+// weak stand-ins of the device functions.
+void LinkDeviceNodes();
+void LinkShell();
+
 // The presented picture reaches the window (when it is on).
 void WindowPresent(const uint16_t* pixels);
 void WindowReset();

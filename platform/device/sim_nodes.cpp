@@ -48,6 +48,8 @@ bool IsMemoryDescriptor(int fd) {
 
 }  // namespace
 
+void LinkDeviceNodes() {}
+
 void RegisterDeviceFile(const std::string& devicePath, DeviceFileOpener opener) {
   State().openers[devicePath] = std::move(opener);
 }

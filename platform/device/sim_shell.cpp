@@ -29,6 +29,8 @@ bool InsideRoot(const std::string& resolvedFile) {
 
 }  // namespace
 
+void LinkShell() {}
+
 const std::vector<std::string>& ShellLog() { return State().shellLog; }
 const std::vector<ExecRecord>& ExecLog() { return State().execLog; }
 

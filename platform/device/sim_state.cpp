@@ -45,6 +45,8 @@ void Start(SimState& state, const SimConfig& config) {
   if (state.config.keptFrames < 1) state.config.keptFrames = 1;
   if (state.config.busyReads < 0) state.config.busyReads = 0;
   state.started = true;
+  LinkDeviceNodes();
+  LinkShell();
   CreatePhysicalMemory(state);
   ZeroPhysicalMemory();
   state.virtualNow = kVirtualEpochMicroseconds;
