@@ -4,6 +4,9 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
+
+#include "engine3d/object_slot.h"
 
 #include "engine3d/entity_transform.h"
 
@@ -47,6 +50,21 @@ public:
     // A sphere against the box of half sizes hx, hy, hz centred on the
     // entity's origin and aligned with its axes.
     bool SphereHitsEntityBox(float x, float y, float z, float radius, float hx, float hy, float hz);
+    // Objects built by code (built_object.cpp). The slot must be 0..4095;
+    // other numbers are ignored.
+    void NewObject(int32_t slot, int32_t primitiveType);
+    void BeginPrimitive(int32_t primitiveType);
+    void AddObjectVertex(float x, float y, float z, float u, float v, uint32_t colour);
+    void FinishObject();
+
+    // Object files (object_loading.cpp): 1 when the slot holds an object
+    // afterwards, else 0. SaveObject writes the first sub-mesh; 1 when the
+    // file was written, 0 otherwise (a slot without sub-mesh writes nothing).
+    int32_t LoadObject(const char* file, int32_t slot);
+    int32_t SaveObject(const char* file, int32_t slot);
+
+    // The slot of that number, or null outside 0..4095.
+    ObjectSlot* Slot(int32_t slot);
 
     OpenGLRainbows* renderer;
     bool shadowPass = false;
@@ -69,6 +87,10 @@ public:
     float viewConeTan = 0.0f;  // tangent of the field of view + 5 degrees, at most 89
     float nearPlane = 0.0f;
     float farPlane = 0.0f;
+    std::vector<ObjectSlot> objectSlots;
+    // How objects built by code get normals: 0 none, 1 per run position,
+    // 2 smoothed by position.
+    int32_t smoothingMode = 2;
 };
 
 // False when the sphere lies wholly outside one frustum plane; touching a

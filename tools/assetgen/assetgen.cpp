@@ -5,8 +5,10 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "media/default_font.h"
+#include "media/picture_save.h"
 #include "media/rgba_image.h"
 #include "tools/assetgen/canvas.h"
 #include "tools/assetgen/faces.h"
@@ -28,6 +30,20 @@ Canvas DrawFont() {
             c.Set(x, y, p[0] == 255 ? Rgb{255, 220, 64} : Rgb{p[0], p[1], p[2]});
         }
     return c;
+}
+
+// The same picture as a 24-bit BMP: start-up loads "smalfont.bmp" as the
+// default font before the game loads its own.
+bool WriteBmp(const std::string& path, const Canvas& canvas) {
+    std::vector<uint8_t> bgr;
+    bgr.reserve(canvas.pixels.size() * 3);
+    for (const Rgb& p : canvas.pixels) bgr.insert(bgr.end(), {p.b, p.g, p.r});
+    // A probe colour the picture does not use: no pixel becomes the key.
+    constexpr uint32_t kNoKey = 0x01020300;
+    if (SaveKeyedPicture(path.c_str(), bgr.data(), canvas.width, canvas.height, canvas.width, canvas.height, 1, kNoKey))
+        return true;
+    std::fprintf(stderr, "assetgen: cannot write %s\n", path.c_str());
+    return false;
 }
 
 bool Write(const std::string& path, const Canvas& canvas) {
@@ -56,6 +72,7 @@ int main(int argc, char** argv) {
     ok = Write(folder + "menu/back.png", DrawMenuBackdrop()) && ok;
     ok = Write(folder + "menu/icon.png", DrawMenuIcon()) && ok;
     ok = Write(folder + "smalfont.png", DrawFont()) && ok;
+    ok = WriteBmp(folder + "smalfont.bmp", DrawFont()) && ok;
     ok = WriteWavMono16(folder + "blip.wav", kSoundRate, MakeBlip()) && ok;
     ok = WriteWavMono16(folder + "cheer.wav", kSoundRate, MakeCheer()) && ok;
     if (!ok) return 1;
