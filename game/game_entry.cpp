@@ -5,11 +5,13 @@
 #include "runtime/errors.h"
 #include "runtime/lifecycle.h"
 
+int32_t gameFullScreenSetting = 0;
+
 int32_t GameEntry(uintptr_t instance, uintptr_t previousInstance, const char* commandLine, int32_t showMode) {
     engine.commandLine = commandLine;
     engine.width = 320;
     engine.height = 240;
-    engine.fullScreen = 0;
+    engine.fullScreen = gameFullScreenSetting;
     engine.samples = 0;
     engine.framesPerSecond = 60;
     engine.debug = 0;

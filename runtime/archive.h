@@ -43,3 +43,9 @@ void SetArchiveNames(const StrVal& mediaContainer, const StrVal& musicContainer)
 // then empty or, when the reader is or becomes disabled, untouched.
 // out needs kArchivePathSize bytes and may be the same buffer as requested.
 int ResolveMediaFile(ArchiveReader* reader, const char* requested, char* out);
+
+// A program whose lookup differs (the handheld unpacks onto its SD card)
+// installs its own; ResolveMediaFile then answers through it. Null restores
+// the lookup above.
+using MediaFileResolver = int (*)(ArchiveReader* reader, const char* requested, char* out);
+void SetMediaFileResolver(MediaFileResolver resolver);

@@ -14,7 +14,9 @@
 namespace {
 
 DebugOutputSink debugSink = nullptr;
+ErrorLogSink errorLogSink = nullptr;
 BreakpointHook breakpointHook = nullptr;
+DebugPrinter installedPrinter = nullptr;
 
 bool DebuggerAttached() { return debugSink != nullptr || host::DebuggerPresent(); }
 
@@ -43,6 +45,10 @@ void DeleteErrorLog() { unlink(ErrorLogPath().c_str()); }
 
 void AppendErrorLog(const char* text) {
     if (!text) text = "NULL";
+    if (errorLogSink) {
+        errorLogSink(text);
+        return;
+    }
     std::string path = ErrorLogPath();
     for (int attempt = 0; attempt < 5; ++attempt) {
         // Never follow a link planted in place of the log.
@@ -58,7 +64,13 @@ void AppendErrorLog(const char* text) {
     }
 }
 
+void SetDebugPrinter(DebugPrinter printer) { installedPrinter = printer; }
+
 void DebugPrint(const StrVal& text) {
+    if (installedPrinter) {
+        installedPrinter(text);
+        return;
+    }
     if (!DebuggerAttached()) return;
     std::string line = std::string("TX") + StrValCStr(text);
     SendToDebugger(line.c_str());
@@ -77,4 +89,5 @@ void SignalBreakpoint(int line) {
 void OpenDebugConsole() {}
 
 void SetDebugOutputSink(DebugOutputSink sink) { debugSink = sink; }
+void SetErrorLogSink(ErrorLogSink sink) { errorLogSink = sink; }
 void SetBreakpointHook(BreakpointHook hook) { breakpointHook = hook; }

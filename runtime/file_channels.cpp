@@ -78,12 +78,14 @@ double OpenFileChannel(double channel, const StrVal& name, double readFlag) {
         record.size = static_cast<uint32_t>(st.st_size);
         return 1.0;
     }
-    DeleteByName(fileName);
-    record.file = CreateReplacing(fileName);
+    record.file = CreateForWrite(fileName);
     return record.file >= 0 ? 1.0 : 0.0;
 }
 
-void CloseFileChannel(double channel) { CloseRecord(Channel(channel)); }
+void CloseFileChannel(double channel) {
+    CloseRecord(Channel(channel));
+    FileChannelClosed();
+}
 
 double GetChannelEof(double channel) {
     const FileChannel& record = Channel(channel);

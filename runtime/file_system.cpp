@@ -8,7 +8,6 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/host.h"
 #include "runtime/file_system_access.h"
 #include "runtime/grow_array.h"
 
@@ -60,8 +59,7 @@ void CopyFileByName(const StrVal& source, const StrVal& target) {
         CloseFile(in);
         return;
     }
-    DeleteByName(StrValCStr(target));
-    int out = CreateReplacing(StrValCStr(target));
+    int out = CreateForWrite(StrValCStr(target));
     if (out < 0) {
         CloseFile(in);
         return;
@@ -91,7 +89,7 @@ StrVal GetCurrentDir() {
 }
 
 double SetCurrentDir(const StrVal& folder) {
-    return host::SetCurrentFolder(StrValCStr(folder)) ? 1.0 : 0.0;
+    return ChangeFolder(StrValCStr(folder)) ? 1.0 : 0.0;
 }
 
 void ToForwardSlashes(StrVal& text) {

@@ -16,14 +16,12 @@ bool UsableName(const char* name) {
     return name != nullptr && name[0] != 0 && std::strlen(name) <= static_cast<size_t>(kMaxFileNameLength);
 }
 
-}  // namespace
-
-std::string HostPathForRead(const char* name) {
+std::string DesktopPathForRead(const char* name) {
     if (!UsableName(name)) return std::string();
     return host::ResolveCase(host::NativePath(name));
 }
 
-std::string HostPathForCreate(const char* name) {
+std::string DesktopPathForCreate(const char* name) {
     if (!UsableName(name)) return std::string();
     std::string path = host::NativePath(name);
     std::string resolved = host::ResolveCase(path);
@@ -34,8 +32,8 @@ std::string HostPathForCreate(const char* name) {
     return host::ResolveCase(path.substr(0, slash)) + path.substr(slash);
 }
 
-int OpenExistingForRead(const char* name) {
-    std::string path = HostPathForRead(name);
+int DesktopOpenExistingForRead(const char* name) {
+    std::string path = DesktopPathForRead(name);
     if (path.empty()) return -1;
     int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
     if (fd < 0) return -1;
@@ -46,6 +44,30 @@ int OpenExistingForRead(const char* name) {
     }
     return fd;
 }
+
+int DesktopCreateForWrite(const char* name) {
+    DeleteByName(name);
+    return CreateReplacing(name);
+}
+
+bool DesktopChangeFolder(const char* folder) { return host::SetCurrentFolder(folder ? folder : ""); }
+
+void NothingAfterClose() {}
+
+const FileAccessRules kDesktopRules = {DesktopPathForRead,  DesktopPathForCreate, DesktopOpenExistingForRead,
+                                       DesktopCreateForWrite, DesktopChangeFolder,  NothingAfterClose};
+const FileAccessRules* rules = &kDesktopRules;
+
+}  // namespace
+
+void SetFileAccessRules(const FileAccessRules* installed) { rules = installed ? installed : &kDesktopRules; }
+
+std::string HostPathForRead(const char* name) { return rules->pathForRead(name); }
+std::string HostPathForCreate(const char* name) { return rules->pathForCreate(name); }
+int OpenExistingForRead(const char* name) { return rules->openExistingForRead(name); }
+int CreateForWrite(const char* name) { return rules->createForWrite(name); }
+bool ChangeFolder(const char* folder) { return rules->changeFolder(folder); }
+void FileChannelClosed() { rules->fileChannelClosed(); }
 
 int CreateReplacing(const char* name) {
     std::string path = HostPathForCreate(name);

@@ -20,6 +20,27 @@ std::string HostPathForCreate(const char* name);
 int OpenExistingForRead(const char* name);
 // Creates the file anew for reading and writing, replacing one that exists.
 int CreateReplacing(const char* name);
+// The file a write channel or a copy writes: the old file deleted, a new one
+// created (the program's rules say which name and which access).
+int CreateForWrite(const char* name);
+// Makes the folder current; false when the system refuses.
+bool ChangeFolder(const char* folder);
+// Called after every file channel close (the handheld flushes its card).
+void FileChannelClosed();
+
+// How a program finds, creates and closes its files. The rules above are
+// the desktop program's and the default; the handheld program installs its
+// own (last path component without regard to case, reuse of a file whose
+// name differs only in case, a sync after closing). Null restores the default.
+struct FileAccessRules {
+    std::string (*pathForRead)(const char* name);    // quiet: no trace output
+    std::string (*pathForCreate)(const char* name);
+    int (*openExistingForRead)(const char* name);
+    int (*createForWrite)(const char* name);
+    bool (*changeFolder)(const char* folder);
+    void (*fileChannelClosed)();
+};
+void SetFileAccessRules(const FileAccessRules* rules);
 // Deletes a file; false when there was nothing to delete or it could not be.
 bool DeleteByName(const char* name);
 

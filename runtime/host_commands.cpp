@@ -25,6 +25,9 @@ constexpr size_t kFilterBufferSize = 1024;
 // The dialog's file-name field holds this many characters with its terminator.
 constexpr size_t kDialogNameLimit = 260;
 
+ProgramRunner installedRunner = nullptr;
+FileNameRequest installedRequest = nullptr;
+
 // Starts argv[0] with argv, no descriptor of ours inherited but the given
 // standard output (-1 keeps ours). Returns the pid, or -1.
 pid_t SpawnDirect(const std::vector<std::string>& arguments, int standardOutput) {
@@ -127,6 +130,11 @@ std::string CurrentFolder() {
 
 }  // namespace
 
+void SetHostCommandOverrides(ProgramRunner runner, FileNameRequest request) {
+    installedRunner = runner;
+    installedRequest = request;
+}
+
 void SetFileDialogBackend(FileDialogBackend* backend) { dialogBackend = backend ? backend : &zenityDialog; }
 
 void SetFileDialogWindowSteps(FileDialogWindowStep hide, FileDialogWindowStep restore) {
@@ -135,6 +143,7 @@ void SetFileDialogWindowSteps(FileDialogWindowStep hide, FileDialogWindowStep re
 }
 
 StrVal RequestFileName(double openFlag, const StrVal& filter) {
+    if (installedRequest) return installedRequest(openFlag, filter);
     std::vector<FileDialogFilter> filters = ParseFilter(filter);
     std::string folder = CurrentFolder();
     if (hideForDialog) hideForDialog();
@@ -149,7 +158,8 @@ StrVal RequestFileName(double openFlag, const StrVal& filter) {
     return StrVal(chosen.c_str());
 }
 
-double RunExternalProgram(const StrVal& command, double wait, double /*show*/, double* exitCode) {
+double RunExternalProgram(const StrVal& command, double wait, double show, double* exitCode) {
+    if (installedRunner) return installedRunner(command, wait, show, exitCode);
     if (exitCode) *exitCode = 0.0;
     std::vector<std::string> arguments = SplitCommandLine(StrValCStr(command));
     if (!arguments.empty()) {

@@ -21,6 +21,13 @@ double RunExternalProgram(const StrVal& command, double wait, double show, doubl
 
 StrVal GetCommandLineText();
 
+// A program whose commands differ (the handheld runs commands through its
+// shell and asks for a file name by line input) installs its own; the two
+// commands above then answer through them. Null restores the ones above.
+using ProgramRunner = double (*)(const StrVal& command, double wait, double show, double* exitCode);
+using FileNameRequest = StrVal (*)(double openFlag, const StrVal& filter);
+void SetHostCommandOverrides(ProgramRunner runner, FileNameRequest request);
+
 // One entry of a dialog's file-type list.
 struct FileDialogFilter {
     std::string description;

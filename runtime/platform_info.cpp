@@ -8,6 +8,7 @@
 namespace {
 
 GlExtensionQuery glExtensionQuery = nullptr;
+PlatformInfoOverride platformInfoOverride = nullptr;
 
 // Mixed into the machine identity so the answer is this program's own.
 constexpr uint32_t kIdentityMask = 0x5B07E11Au;
@@ -23,6 +24,7 @@ void AppendTwoDigits(StrVal& text, int value) {
 }  // namespace
 
 void SetGlExtensionQuery(GlExtensionQuery query) { glExtensionQuery = query; }
+void SetPlatformInfoOverride(PlatformInfoOverride override) { platformInfoOverride = override; }
 
 StrVal PlatformIdText(uint32_t serial) {
     static const char kDigits[] = "0123456789ABCDEF";
@@ -55,6 +57,8 @@ StrVal GetPlatformInfo(StrVal& key) {
     for (int i = 0; i < key.length; ++i)
         if (key.buffer[i] >= 'a' && key.buffer[i] <= 'z') key.buffer[i] -= 'a' - 'A';
     const char* k = StrValCStr(key);
+    StrVal answer;
+    if (platformInfoOverride && platformInfoOverride(k, answer)) return answer;
 
     if (key.length == 0) return StrVal("WIN32");
     if (std::strncmp(k, "GLEXT:", 6) == 0) {

@@ -18,6 +18,12 @@ StrVal GetPlatformInfo(StrVal& key);
 using GlExtensionQuery = bool (*)(const char* name);
 void SetGlExtensionQuery(GlExtensionQuery query);
 
+// A program whose machine answers differently installs its own answers: the
+// override sees the upper-cased key first and answers true when it set the
+// answer; other keys get the answers above. Null removes it.
+using PlatformInfoOverride = bool (*)(const char* key, StrVal& answer);
+void SetPlatformInfoOverride(PlatformInfoOverride override);
+
 // The pieces of the answers, for the commands and their tests.
 // "ID": the four bytes of serial from the lowest up, two hex digits each.
 StrVal PlatformIdText(uint32_t serial);

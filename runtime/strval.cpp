@@ -176,7 +176,24 @@ StrVal StrValToUpper(const StrVal& s) {
 
 double StrValToNumber(const StrVal& s) { return ParseNumber(StrValCStr(s)); }
 
+namespace {
+SignificantDigitsFormatter installedFormatter = nullptr;
+}  // namespace
+
+void SetSignificantDigitsFormatter(SignificantDigitsFormatter formatter) { installedFormatter = formatter; }
+
 int FormatNumber(double value, char* out) {
+    if (installedFormatter) {
+        installedFormatter(value, 10, out);
+        int length = static_cast<int>(std::strlen(out));
+        if (std::strcmp(out, ".0") == 0) {
+            out[0] = '0';
+            out[1] = 0;
+            return 1;
+        }
+        if (length > 0 && out[length - 1] == '.') out[--length] = 0;
+        return length;
+    }
     if (std::isnan(value)) return std::snprintf(out, 32, "nan");
     if (std::isinf(value)) return std::snprintf(out, 32, value < 0 ? "-inf" : "inf");
     if (value == 0.0) return std::snprintf(out, 32, "0");

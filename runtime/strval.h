@@ -48,6 +48,12 @@ double StrValToNumber(const StrVal& s);
 // The number-to-text rule (ten significant digits, "_gcvt" form, trailing
 // "." removed). out must hold at least 32 bytes; returns the text length.
 int FormatNumber(double value, char* out);
+// A program whose formatter differs (the handheld's "%#g" form) installs it:
+// it writes value with `digits` significant digits into out (at least 32
+// bytes) and returns out; FormatNumber then turns ".0" into "0" and drops a
+// final ".". Null restores the rule above.
+using SignificantDigitsFormatter = char* (*)(double value, int digits, char* out);
+void SetSignificantDigitsFormatter(SignificantDigitsFormatter formatter);
 // The text-to-number rule: the longest decimal prefix, as atof reads it,
 // independent of the C locale. Hex, "inf" and "nan" read as 0.
 double ParseNumber(const char* text);

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 #include "engine3d/rainbows3d.h"
 #include "renderer.h"
@@ -40,13 +41,16 @@ bool ResolveInPlace(StrVal& file) {
     return true;
 }
 
-double LoadSpriteCommand(StrVal& file, double sprite, int32_t key, uint8_t normalMap) {
+double LoadSpriteCommand(StrVal& file, double sprite, int32_t key, uint8_t normalMap, bool reportUnresolved) {
     OpenGLRainbows* renderer = engine.renderer;
     int32_t slot = 0;
     if (!renderer || !ToSprite(sprite, &slot)) return 0.0;
     // A load that fails leaves the slot empty.
     renderer->FreeSprite(slot);
-    if (!ResolveInPlace(file)) return 0.0;
+    if (!ResolveInPlace(file)) {
+        if (reportUnresolved) std::printf("LOADSPRITE: failed to open file: %s\n", StrValCStr(file));
+        return 0.0;
+    }
     return renderer->LoadSpriteFile(slot, StrValCStr(file), key, normalMap) ? 1.0 : 0.0;
 }
 
@@ -111,7 +115,7 @@ void GrabBackground() {
 }
 
 void SetViewport(double x, double y, double width, double height) {
-    if (engine.rainbows3D) engine.rainbows3D->SetShadowPass(false);
+    if (kViewportEndsShadowPass && engine.rainbows3D) engine.rainbows3D->SetShadowPass(false);
     if (engine.renderer)
         engine.renderer->Setup2DView(DoubleToInt(x), DoubleToInt(y), DoubleToInt(width), DoubleToInt(height));
 }
@@ -166,7 +170,7 @@ void SetSpriteSmoothing(double on) {
 
 double LOADSPRITE(StrVal& file, double sprite) {
     const int32_t key = engine.renderer ? engine.renderer->spriteColorKey : 0;
-    return LoadSpriteCommand(file, sprite, key, 0);
+    return LoadSpriteCommand(file, sprite, key, 0, kReportUnresolvedSprite);
 }
 
 void LoadAnimSprite(const StrVal& file, double sprite, double frameWidth, double frameHeight) {
@@ -180,7 +184,7 @@ void LoadAnimSprite(const StrVal& file, double sprite, double frameWidth, double
     if (w > 0) engine.renderer->SetAnimFrameSize(slot, DoubleToInt(frameWidth), DoubleToInt(frameHeight));
 }
 
-double LoadBumpSprite(StrVal& file, double sprite) { return LoadSpriteCommand(file, sprite, kBumpKey, 1); }
+double LoadBumpSprite(StrVal& file, double sprite) { return LoadSpriteCommand(file, sprite, kBumpKey, 1, false); }
 
 double GetSpriteTexture(double sprite) {
     int32_t slot = 0;

@@ -26,7 +26,8 @@ using DeviceFileOpener = std::function<std::unique_ptr<DeviceFile>(int flags)>;
 void RegisterDeviceFile(const std::string& devicePath, DeviceFileOpener opener);
 
 // A range of 16-bit system registers with behaviour (the I2C controller);
-// offsets are relative to the system register window.
+// offsets are relative to the system register window; endOffset is the
+// first offset behind the range.
 class RegisterRange {
  public:
   virtual ~RegisterRange() = default;

@@ -1,0 +1,16 @@
+// The handheld program's process entry: the simulated device is set up from
+// its environment settings, then the arguments, each followed by one blank,
+// become the command line of the game's entry (null instance, show mode 0).
+#include <string>
+
+#include "game/game_entry.h"
+#include "handheld/program_folder.h"
+#include "platform/device/sim_program.h"
+
+int main(int argc, char** argv) {
+    device::sim::StartSimulatedDevice();
+    gameFullScreenSetting = 1;
+    const std::string commandLine = JoinProgramArguments(argc, argv);
+    GameEntry(0, 0, commandLine.c_str(), 0);
+    return 0;
+}

@@ -1,0 +1,52 @@
+// Registers the input, battery and identity parts of the simulated device
+// for the current model: the F100 has buttons only, the F200 adds the touch
+// screen and the battery device.
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include "platform/device/sim_control.h"
+#include "platform/device/sim_id_bus.h"
+#include "platform/device/sim_input.h"
+#include "platform/device/sim_power.h"
+
+namespace device::sim {
+namespace {
+
+void LoadScriptFromEnvironment() {
+    const char* path = std::getenv("SPOTWEN_SIM_SCRIPT");
+    if (!path || !*path) return;
+    std::ifstream file(path);
+    if (!file) {
+        std::fprintf(stderr, "sim: cannot read script %s\n", path);
+        return;
+    }
+    std::stringstream text;
+    text << file.rdbuf();
+    std::string error;
+    if (!LoadInputScript(text.str(), &error)) std::fprintf(stderr, "sim: bad script line: %s\n", error.c_str());
+}
+
+}  // namespace
+
+void InstallInputNodes() {
+    RegisterDeviceFile("/dev/GPIO", [](int) { return OpenButtonNode(); });
+    RegisterDeviceFile("/dev/touchscreen/wm97xx", [](int) {
+        return CurrentModel() == Model::F200 ? OpenTouchNode() : std::unique_ptr<DeviceFile>();
+    });
+    RegisterDeviceFile("/dev/batt", [](int) {
+        return CurrentModel() == Model::F200 ? OpenBatteryNode() : std::unique_ptr<DeviceFile>();
+    });
+    RegisterDeviceFile("/dev/mmsp2adc", [](int) { return OpenConverterNode(); });
+    RegisterDeviceFile("/dev/hda", [](int) { return OpenDriveNode(); });
+    // Registrations outlive simulation resets, so the rest is done once.
+    static bool attached = false;
+    if (attached) return;
+    attached = true;
+    AttachSystemRegisters(IdBusController::kFirstOffset, IdBusController::kEndOffset, &SimIdBus());
+    AddPresentListener([](int frameCount) { RunInputScriptTo(static_cast<uint32_t>(frameCount)); });
+    LoadScriptFromEnvironment();
+}
+
+}  // namespace device::sim

@@ -1,0 +1,112 @@
+// The simulation's SDL 1.2 window: shows every presented frame at twice the
+// display's size and pumps the host's keyboard and mouse into HostInput.
+// Opened on the first presentation when the configuration asks for it.
+#include <SDL.h>
+
+#include <cstdio>
+
+#include "platform/device/sim_internal.h"
+
+namespace device::sim {
+namespace {
+
+constexpr int kScale = 2;
+SDL_Surface* screen = nullptr;
+bool openFailed = false;
+
+bool EnsureWindow() {
+  if (screen) return true;
+  if (openFailed || !State().config.window) return false;
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    std::fprintf(stderr, "simulated display: no window: %s\n", SDL_GetError());
+    openFailed = true;
+    return false;
+  }
+  screen = SDL_SetVideoMode(kScreenWidth * kScale, kScreenHeight * kScale, 32, SDL_SWSURFACE);
+  if (!screen) {
+    std::fprintf(stderr, "simulated display: no window: %s\n", SDL_GetError());
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    openFailed = true;
+    return false;
+  }
+  SDL_WM_SetCaption("Spotwen handheld", nullptr);
+  return true;
+}
+
+int ToDeviceX(int x) { return x / kScale < 0 ? 0 : (x / kScale > kScreenWidth - 1 ? kScreenWidth - 1 : x / kScale); }
+int ToDeviceY(int y) { return y / kScale < 0 ? 0 : (y / kScale > kScreenHeight - 1 ? kScreenHeight - 1 : y / kScale); }
+
+}  // namespace
+
+void WindowPresent(const uint16_t* pixels) {
+  if (!EnsureWindow()) return;
+  if (SDL_MUSTLOCK(screen) && SDL_LockSurface(screen) != 0) return;
+  const SDL_PixelFormat* format = screen->format;
+  for (int y = 0; y < kScreenHeight; ++y) {
+    for (int x = 0; x < kScreenWidth; ++x) {
+      uint16_t p = pixels[y * kScreenWidth + x];
+      // RGB565 widened with the low bits zero.
+      Uint32 colour = SDL_MapRGB(format, static_cast<Uint8>((p >> 11) << 3), static_cast<Uint8>(((p >> 5) & 63) << 2),
+                                 static_cast<Uint8>((p & 31) << 3));
+      for (int dy = 0; dy < kScale; ++dy) {
+        auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(screen->pixels) + (y * kScale + dy) * screen->pitch);
+        for (int dx = 0; dx < kScale; ++dx) row[x * kScale + dx] = colour;
+      }
+    }
+  }
+  if (SDL_MUSTLOCK(screen)) SDL_UnlockSurface(screen);
+  SDL_Flip(screen);
+  PumpHostEvents();
+}
+
+void WindowReset() {
+  if (screen) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  screen = nullptr;
+  openFailed = false;
+}
+
+void PumpHostEvents() {
+  if (!screen) return;
+  HostInput& input = State().hostInput;
+  SDL_Event event;
+  while (SDL_PollEvent(&event)) {
+    switch (event.type) {
+      case SDL_KEYDOWN:
+      case SDL_KEYUP:
+        if (event.key.keysym.sym >= 0 && static_cast<size_t>(event.key.keysym.sym) < input.keysDown.size()) {
+          input.keysDown[event.key.keysym.sym] = event.type == SDL_KEYDOWN;
+        }
+        break;
+      case SDL_MOUSEMOTION:
+        input.mouseX = ToDeviceX(event.motion.x);
+        input.mouseY = ToDeviceY(event.motion.y);
+        break;
+      case SDL_MOUSEBUTTONDOWN:
+      case SDL_MOUSEBUTTONUP:
+        input.mouseX = ToDeviceX(event.button.x);
+        input.mouseY = ToDeviceY(event.button.y);
+        if (event.button.button == SDL_BUTTON_LEFT) input.mouseDown = event.type == SDL_MOUSEBUTTONDOWN;
+        break;
+      case SDL_QUIT:
+        input.quitRequested = true;
+        break;
+      default:
+        break;
+    }
+  }
+}
+
+const HostInput& CurrentHostInput() { return State().hostInput; }
+void SetHostInput(const HostInput& input) { State().hostInput = input; }
+
+int32_t WindowPixel(int x, int y) {
+  if (!screen || x < 0 || y < 0 || x >= screen->w || y >= screen->h) return -1;
+  if (SDL_MUSTLOCK(screen) && SDL_LockSurface(screen) != 0) return -1;
+  Uint32 value = reinterpret_cast<Uint32*>(static_cast<Uint8*>(screen->pixels) + y * screen->pitch)[x];
+  if (SDL_MUSTLOCK(screen)) SDL_UnlockSurface(screen);
+  Uint8 r = 0, g = 0, b = 0;
+  SDL_GetRGB(value, screen->format, &r, &g, &b);
+  return (r << 16) | (g << 8) | b;
+}
+
+}  // namespace device::sim
