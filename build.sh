@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # One entry point for people and CI:
 #   bash build.sh play   install what is missing, build, start the game
+#   bash build.sh play-handheld   the same for the handheld program in its window
 #   bash build.sh test   install what is missing, build, run every test, then
 #                        build and run them again under ASan and UBSan
 set -euo pipefail
@@ -9,6 +10,7 @@ cd "$(dirname "$0")"
 PACKAGES=(g++ cmake ninja-build pkg-config libgtest-dev libgmock-dev
   libsdl2-dev libgl1-mesa-dri libgl-dev libpng-dev zlib1g-dev liblzo2-dev
   libsdl1.2-dev libsdl-mixer1.2-dev xvfb xauth xdotool
+  libavformat-dev libavcodec-dev libswscale-dev libswresample-dev libavutil-dev
   x11-apps  # xwd: the real-time smoke test's screenshots
   libosmesa6-dev)  # the Mesa reference of the rasterizer benchmark
 
@@ -43,6 +45,11 @@ case "${1:-play}" in
     configure_and_build build -DCMAKE_BUILD_TYPE=RelWithDebInfo
     cd build && exec ./spotwen_desktop
     ;;
+  play-handheld)
+    install_missing
+    configure_and_build build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+    cd build && SPOTWEN_SIM_WINDOW=1 exec ./spotwen_handheld
+    ;;
   test)
     install_missing
     configure_and_build build -DCMAKE_BUILD_TYPE=RelWithDebInfo
@@ -52,7 +59,7 @@ case "${1:-play}" in
       UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 run_tests build-sanitize
     ;;
   *)
-    echo "usage: bash build.sh [play|test]" >&2
+    echo "usage: bash build.sh [play|play-handheld|test]" >&2
     exit 2
     ;;
 esac

@@ -1,5 +1,6 @@
 // The desktop program's process entry: installs the SDL2 window system and
 // calls the game's entry with the command line after the program's name.
+#include <cstdio>
 #include <string>
 
 #include "game/game_entry.h"
@@ -15,6 +16,9 @@ constexpr int kShowDefault = 10;
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Status lines ("Init OK") reach a pipe or log file as they are printed,
+    // not only when the program ends.
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
     InitRuntimeUnit(true);
     platform::InstallSdlWindowSystem();
     std::string commandLine = JoinCommandArguments(argc, argv);

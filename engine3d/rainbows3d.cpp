@@ -5,7 +5,12 @@
 
 int32_t textureMipmap = 0;
 
-Rainbows3D::Rainbows3D(OpenGLRainbows* owner) : renderer(owner) {}
+Rainbows3D::Rainbows3D(OpenGLRainbows* owner) : renderer(owner), objectSlots(kObjectSlotCount) {}
+
+ObjectSlot* Rainbows3D::Slot(int32_t slot) {
+    if (slot < 0 || slot >= kObjectSlotCount) return nullptr;
+    return &objectSlots[static_cast<size_t>(slot)];
+}
 
 void Rainbows3D::SetShadowPass(bool on) {
     if (on == shadowPass) return;

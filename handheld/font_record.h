@@ -36,6 +36,7 @@ struct FontRecord {
     void PrintFontText(const char* text, int32_t x, int32_t y) const;
 };
 
-// Reads a BMP, or failing that a PNG, into image with the colour key; true
-// when a reader accepted the file and the picture has a size.
+// Reads a BMP, or failing that a PNG, into image with the colour key, the
+// file's last name component found without regard to case; true when a
+// reader accepted the file and the picture has a size.
 bool ReadPictureFile(RgbaImage& image, const char* file, int32_t colorKey);

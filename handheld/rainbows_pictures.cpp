@@ -17,7 +17,8 @@ constexpr int32_t kScratchSpriteSlot = 0xFFDF;
 
 int32_t PowerOfTwoAround(int32_t size) {
     int32_t power = 2;
-    while (power < size) power *= 2;
+    // Bounded so that a huge size cannot overflow; such a picture is refused when built.
+    while (power < size && power < (1 << 30)) power *= 2;
     return power;
 }
 
@@ -41,6 +42,8 @@ uint8_t OpenGLRainbows::LoadSpriteFile(int32_t slot, const char* file, int32_t k
     RgbaImage image;
     if (!ReadPictureFile(image, file, key)) return 0;
     spriteSurfaces[slot].UploadImageTexture(image, key, nullptr);
+    // Without upper memory the surface stays empty: the load failed, the slot stays free.
+    if (spriteSurfaces[slot].pixels == nullptr) return 0;
     SpriteRecord& record = sprites[slot];
     record.imageWidth = record.textureWidth = static_cast<int16_t>(image.width);
     record.imageHeight = record.textureHeight = static_cast<int16_t>(image.height);
@@ -51,7 +54,7 @@ uint8_t OpenGLRainbows::LoadPictureLayer(int32_t layer, const char* file) {
     RgbaImage image;
     if (!ReadPictureFile(image, file, -1)) return 0;
     layers[layer].UploadImageTexture(image, -1, nullptr);
-    return 1;
+    return layers[layer].pixels != nullptr ? 1 : 0;
 }
 
 uint8_t OpenGLRainbows::LoadFontFile(int32_t font, const char* file) {

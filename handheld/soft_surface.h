@@ -100,7 +100,8 @@ uint8_t TestSurfaceCellCollision(const SoftSurface& a, int32_t ax, int32_t ay, i
                                  int32_t cellAw, int32_t cellAh, const SoftSurface& b, int32_t bx, int32_t by,
                                  int32_t cellBx, int32_t cellBy, int32_t cellBw, int32_t cellBh);
 
-// The software blend: the pixel routine writes one pixel of CPU drawing.
+// The software blend: the pixel routine writes one pixel of CPU drawing
+// (StorePixel, the plain store, is the display's).
 using PixelRoutine = void (*)(uint16_t* pixel, uint16_t color);
 // Clamps alpha (taken as a signed 16-bit number) to -255..255, stores it and
 // selects StorePixel (0), BlendPixelAdditive (> 0) or BlendPixelTranslucent (< 0).

@@ -1,9 +1,9 @@
 // Default hooks: the engine's media lookup, the renderer's clock and message
-// pump, no input (until the input commands are wired in), and the WAV music
-// player. Movies need a decoder this build does not have, so the default
-// movie window never opens.
+// pump, no input (until the input commands are wired in), and the music and
+// movie players over the engine's renderer and sound output.
 #include "media/desktop/media_hooks.h"
 
+#include "media/desktop/movie_window.h"
 #include "media/desktop/music_window.h"
 #include "media/desktop/opengl_rainbows.h"
 #include "media/desktop/sound_device.h"
@@ -41,7 +41,10 @@ MediaWindow* OpenEngineMusic(const char* path) {
     return engine.soundDevice ? OpenMusicWindow(engine.soundDevice->Mixer(), path) : nullptr;
 }
 
-MediaWindow* NoMovie(const char*, WindowHandle) { return nullptr; }
+// The movie draws into the renderer's window, which is the main window.
+MediaWindow* OpenEngineMovie(const char* path, WindowHandle) {
+    return MovieWindow::Open(engine.renderer, engine.soundDevice ? engine.soundDevice->Mixer() : nullptr, path);
+}
 
 MediaHooks Defaults() {
     MediaHooks hooks{};
@@ -54,7 +57,7 @@ MediaHooks Defaults() {
     hooks.showMousePointer = ShowPointer;
     hooks.clientSize = EngineClientSize;
     hooks.openMusicWindow = OpenEngineMusic;
-    hooks.openMovieWindow = NoMovie;
+    hooks.openMovieWindow = OpenEngineMovie;
     return hooks;
 }
 

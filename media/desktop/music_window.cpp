@@ -1,13 +1,15 @@
-// WAV music on a mixer voice. Stop pauses where it is and a seek stops, as
-// the media window did; the volume is a linear factor of full level.
+// Music on a mixer voice, decoded whole when it opens (any format the
+// decoder reads). Stop pauses where it is and a seek stops, as the media
+// window did; the volume is a linear factor of full level.
 #include "media/desktop/music_window.h"
 
 #include <memory>
+#include <string>
 #include <utility>
 
+#include "media/desktop/av_decoder.h"
 #include "media/desktop/sound_device.h"
 #include "media/desktop/sound_mixer.h"
-#include "media/wav_file.h"
 #include "platform/host.h"
 
 namespace {
@@ -19,10 +21,10 @@ int32_t FramesToMs(uint32_t frames) {
     return static_cast<int32_t>(static_cast<uint64_t>(frames) * 1000 / SoundDevice::kRate);
 }
 
-class WaveMusicWindow : public MediaWindow {
+class MusicWindow : public MediaWindow {
 public:
-    WaveMusicWindow(SoundMixer* m, int v) : mixer(m), voice(v) {}
-    ~WaveMusicWindow() override { mixer->FreeVoice(voice); }
+    MusicWindow(SoundMixer* m, int v) : mixer(m), voice(v) {}
+    ~MusicWindow() override { mixer->FreeVoice(voice); }
     int32_t Length() override { return FramesToMs(mixer->Frames(voice)); }
     int32_t Start() override { return 0; }
     int32_t Position() override { return FramesToMs(mixer->Position(voice)); }
@@ -47,16 +49,10 @@ private:
 
 MediaWindow* OpenMusicWindow(SoundMixer* mixer, const char* path) {
     if (!mixer || !path) return nullptr;
-    std::vector<uint8_t> file;
-    if (!ReadWholeFile(host::ResolveCase(host::NativePath(path)), &file)) return nullptr;
-    WaveInfo info;
-    if (!ParseMusicWave(file.data(), file.size(), &info)) return nullptr;
     auto data = std::make_shared<SoundData>();
-    if (!ConvertToStereo(info.format, file.data() + info.dataOffset, info.dataSize,
-                         SoundDevice::kRate, kMaxMusicFrames, &data->samples)) {
-        return nullptr;
-    }
+    const std::string file = host::ResolveCase(host::NativePath(path));
+    if (!DecodeAudioFile(file.c_str(), SoundDevice::kRate, kMaxMusicFrames, &data->samples)) return nullptr;
     const int voice = mixer->AllocateVoice(std::move(data), true);
     if (voice < 0) return nullptr;
-    return new WaveMusicWindow(mixer, voice);
+    return new MusicWindow(mixer, voice);
 }

@@ -66,6 +66,15 @@ bool RealProgramEndsOnEscape() {
     const std::string output = folder + "/stdout.txt";
     pid_t game = Spawn("cd " + folder + " && TMPDIR=" + folder + " SDL_AUDIODRIVER=dummy exec " + program + " >" +
                        output);
+    // Escape during start-up would end the program before it is ready (its
+    // first frame step reads the keys), so drive it only after "Init OK".
+    const auto started = [&output] {
+        std::ifstream in(output);
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str().find("Init OK") != std::string::npos;
+    };
+    for (int waited = 0; waited < 30000 && !started(); waited += 50) usleep(50 * 1000);
     // Focus is set explicitly: without a window manager nothing else gives it.
     // xdotool may answer BadWindow when the window goes away under it (the
     // program ending on the Escape it just sent) or is still settling; what

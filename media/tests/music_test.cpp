@@ -228,7 +228,7 @@ TEST_F(MusicTest, MovieAnswers3WithoutFileOrWindow) {
     failOpen = false;
     GetMediaHooks().resolveMediaFile = NeverFound;
     EXPECT_EQ(PlayMovieFile(name, false), 3);
-    // The default build has no movie decoder.
+    // The default player draws into the engine's renderer; there is none here.
     ResetMediaHooks();
     GetMediaHooks().resolveMediaFile = AlwaysFound;
     EXPECT_EQ(PlayMovieFile(name, false), 3);
@@ -281,11 +281,10 @@ TEST(MusicWave, GeneratedPieceLoopsThroughTheMusicCheck) {
 TEST(MusicWave, UndecodableFilesOpenNoWindow) {
     SoundDevice device;
     ASSERT_EQ(device.CreateWithoutOutput(), 1);
-    WavSpec floatSpec;
-    floatSpec.formatTag = 3;
-    floatSpec.bits = 32;
+    WavSpec badFormat;
+    badFormat.formatTag = 0x1234;  // a format nothing decodes
     const std::string paths[] = {
-        WriteFile("float.wav", MakeWav(floatSpec, std::vector<uint8_t>(64, 0))),
+        WriteFile("unknown.wav", MakeWav(badFormat, std::vector<uint8_t>(64, 0))),
         WriteFile("noise.ogg", std::vector<uint8_t>(300, 0x4F)),
         TempDir() + "absent.wav",
     };

@@ -92,7 +92,7 @@ inline std::string WriteFile(const std::string& name, const std::vector<uint8_t>
     const std::string path = TempDir() + name;
     FILE* file = std::fopen(path.c_str(), "wb");
     if (file) {
-        std::fwrite(bytes.data(), 1, bytes.size(), file);
+        if (!bytes.empty()) std::fwrite(bytes.data(), 1, bytes.size(), file);
         std::fclose(file);
     }
     return path;

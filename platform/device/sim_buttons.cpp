@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "platform/device/sim_input.h"
+#include "platform/device/sim_internal.h"
 
 namespace device::sim {
 namespace {
@@ -38,6 +39,10 @@ constexpr KeyButton kKeyButtons[] = {
 class ButtonNode : public DeviceFile {
 public:
     ssize_t Read(void* buffer, size_t size) override {
+        // A read takes device time, so a program spinning on the buttons
+        // moves the clock and the script.
+        ClockPoll();
+        ScriptButtonsRead();
         const uint32_t word = CurrentButtonWord();
         const uint8_t bytes[4] = {static_cast<uint8_t>(word), static_cast<uint8_t>(word >> 8),
                                   static_cast<uint8_t>(word >> 16), static_cast<uint8_t>(word >> 24)};

@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "platform/device/sim_device.h"
@@ -65,6 +66,14 @@ bool LoadInputScript(const std::string& text, std::string* error);
 // Applies the script's events up to and including this frame (frames are
 // counted by presentations: frame n has been presented n times).
 void RunInputScriptTo(uint32_t frame);
+// The script's frame: presentations plus the frames a program waited out by
+// reading the buttons for two display refreshes without presenting.
+uint32_t ScriptFrame();
+// A presentation (the frame count so far) and a button read move the script.
+void ScriptPresented(int frameCount);
+void ScriptButtonsRead();
+// Called whenever the script's frame moves (other script events: dumps).
+void AddScriptFrameListener(std::function<void(uint32_t frame)> listener);
 
 // Device nodes ("/dev/GPIO" and, on the F200, "/dev/touchscreen/wm97xx").
 std::unique_ptr<DeviceFile> OpenButtonNode();

@@ -45,7 +45,7 @@ void InstallInputNodes() {
     if (attached) return;
     attached = true;
     AttachSystemRegisters(IdBusController::kFirstOffset, IdBusController::kEndOffset, &SimIdBus());
-    AddPresentListener([](int frameCount) { RunInputScriptTo(static_cast<uint32_t>(frameCount)); });
+    AddPresentListener(ScriptPresented);
     LoadScriptFromEnvironment();
 }
 

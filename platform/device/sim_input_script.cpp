@@ -1,11 +1,15 @@
 // The input script: button and touch events by frame, read from text and
-// applied as the simulation's frames go by.
+// applied as the simulation's frames go by. A program that waits for a
+// button without presenting still sees the script go on: every two display
+// refreshes of device time between button reads count as one more frame.
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
 #include <sstream>
 #include <vector>
 
 #include "platform/device/sim_input.h"
+#include "platform/device/sim_internal.h"
 
 namespace device::sim {
 namespace {
@@ -17,10 +21,17 @@ struct ScriptEvent {
     int x = 0, y = 0;
 };
 
+constexpr int64_t kWaitFrameMicroseconds = 2 * kRefreshMicroseconds;
+
 struct ScriptState {
     std::vector<ScriptEvent> events;
     size_t next = 0;
     uint32_t buttons = 0;
+    // The script's frames: presentations plus frames waited out.
+    uint32_t presented = 0;
+    uint32_t waited = 0;
+    int64_t lastStep = 0;
+    std::vector<std::function<void(uint32_t)>> frameListeners;
 };
 
 ScriptState& Script() {
@@ -116,6 +127,9 @@ bool LoadInputScript(const std::string& text, std::string* error) {
     script.events = std::move(events);
     script.next = 0;
     script.buttons = 0;
+    script.presented = 0;
+    script.waited = 0;
+    script.lastStep = NowMicroseconds();
     SetScriptButtons(0);
     SetScriptTouch(false, 0, 0);
     return true;
@@ -133,6 +147,37 @@ void RunInputScriptTo(uint32_t frame) {
         }
         SetScriptButtons(script.buttons);
     }
+}
+
+uint32_t ScriptFrame() { return Script().presented + Script().waited; }
+
+void AddScriptFrameListener(std::function<void(uint32_t frame)> listener) {
+    Script().frameListeners.push_back(std::move(listener));
+}
+
+namespace {
+
+void ScriptFrameMoved() {
+    RunInputScriptTo(ScriptFrame());
+    for (auto& listener : Script().frameListeners) listener(ScriptFrame());
+}
+
+}  // namespace
+
+void ScriptPresented(int frameCount) {
+    ScriptState& script = Script();
+    script.presented = static_cast<uint32_t>(frameCount);
+    script.lastStep = NowMicroseconds();
+    ScriptFrameMoved();
+}
+
+void ScriptButtonsRead() {
+    ScriptState& script = Script();
+    const int64_t now = NowMicroseconds();
+    if (now - script.lastStep < kWaitFrameMicroseconds) return;
+    script.lastStep = now;
+    ++script.waited;
+    ScriptFrameMoved();
 }
 
 }  // namespace device::sim

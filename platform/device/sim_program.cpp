@@ -5,13 +5,36 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
 
 #include "platform/device/sim_control.h"
+#include "platform/device/sim_frame_dump.h"
+#include "platform/device/sim_input.h"
 
 namespace device::sim {
 namespace {
 
+// The dump lines of the script named by SPOTWEN_SIM_SCRIPT, files relative
+// to the script's folder.
+void LoadScriptDumps() {
+  const char* path = std::getenv("SPOTWEN_SIM_SCRIPT");
+  if (!path || !*path) return;
+  std::ifstream file(path);
+  if (!file) return;
+  std::stringstream text;
+  text << file.rdbuf();
+  const std::string name = path;
+  const size_t slash = name.rfind('/');
+  const std::string folder = slash == std::string::npos ? "." : name.substr(0, slash);
+  std::string error;
+  if (!LoadFrameDumps(text.str(), folder, &error)) std::fprintf(stderr, "sim: bad script line: %s\n", error.c_str());
+}
+
 void PrintReport() {
+  // The display's own exit message may have left the line open.
+  std::printf("\n");
   std::printf("sim: frames %d\n", FrameCount());
   std::printf("sim: faults %zu\n", Faults().size());
   for (const std::string& fault : Faults()) std::printf("sim: fault %s\n", fault.c_str());
@@ -25,6 +48,10 @@ void PrintReport() {
 
 void StartSimulatedDevice() {
   ResetSim(ConfigFromEnvironment());
+  // Buttons, touch screen, battery and identity, and the input script.
+  InstallInputNodes();
+  LoadScriptDumps();
+  AddScriptFrameListener([](uint32_t) { RunFrameDumps(); });
   std::atexit(PrintReport);
 }
 

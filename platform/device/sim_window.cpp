@@ -17,7 +17,14 @@ bool openFailed = false;
 bool EnsureWindow() {
   if (screen) return true;
   if (openFailed || !State().config.window) return false;
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+  // SDL 1.2 now and then fails to open an X display that is there (seen
+  // under Xvfb with many clients starting at once); a second try succeeds.
+  int initResult = -1;
+  for (int attempt = 0; attempt < 3 && initResult != 0; ++attempt) {
+    if (attempt > 0) SDL_Delay(50);
+    initResult = SDL_InitSubSystem(SDL_INIT_VIDEO);
+  }
+  if (initResult != 0) {
     std::fprintf(stderr, "simulated display: no window: %s\n", SDL_GetError());
     openFailed = true;
     return false;

@@ -1,0 +1,25 @@
+// Where the GL-free mesh and slot code meets the drawing back-end: the
+// back-end installs these hooks to delete the GPU objects whose names the
+// records keep and to upload model textures. Without hooks names are only
+// forgotten and model pictures are read but give no texture.
+#pragma once
+
+#include <cstdint>
+
+struct RgbaImage;
+
+struct MeshGpuHooks {
+    // Deletes a sub-mesh's vertex buffers (0 = none) and its cel ramp texture.
+    void (*releaseMeshObjects)(uint32_t staticBuffer, uint32_t streamBuffer, uint32_t celTexture) = nullptr;
+    // Deletes count textures that an object slot owns.
+    void (*releaseTextures)(int32_t count, const uint32_t* names) = nullptr;
+    // Turns a whole picture into a texture; returns its name, 0 for none.
+    uint32_t (*uploadModelTexture)(const RgbaImage& image) = nullptr;
+    // The 2D renderer's sprite colour key, with which model pictures are read.
+    int32_t (*spriteColourKey)() = nullptr;
+};
+
+// The sprite colour key of a renderer that was just built.
+constexpr int32_t kDefaultSpriteColourKey = 0x8000FF;
+
+extern MeshGpuHooks meshGpuHooks;
