@@ -247,6 +247,10 @@ TEST(SimWindow, ShowsFramesAndPumpsInput) {
   EXPECT_EQ(sim::WindowPixel(639, 479), 0x0000F8);
   EXPECT_EQ(sim::WindowPixel(2, 0), 0);
 
+  // The real pointer may lie over the new window: its motion must not move
+  // the position the pushed click gives.
+  SDL_EventState(SDL_MOUSEMOTION, SDL_IGNORE);
+  sim::PumpHostEvents();
   SDL_Event event = {};
   event.type = SDL_KEYDOWN;
   event.key.keysym.sym = SDLK_RETURN;
