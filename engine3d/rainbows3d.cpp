@@ -1,9 +1,12 @@
 // The 3D engine object as far as start-up and the frame step use it.
 #include "engine3d/rainbows3d.h"
 
+#include "engine3d/view_backend.h"
 #include "runtime/convert.h"
 
 int32_t textureMipmap = 0;
+int32_t selectedTexture = -1;
+int32_t selectedTexture2 = -1;
 
 Rainbows3D::Rainbows3D(OpenGLRainbows* owner) : renderer(owner), objectSlots(kObjectSlotCount) {}
 
@@ -18,5 +21,12 @@ void Rainbows3D::SetShadowPass(bool on) {
 }
 
 void Rainbows3D::UseShader(uint32_t slot) { currentShader = slot < 255 ? static_cast<int32_t>(slot) : -1; }
+
+void Rainbows3D::SetCullMode(int32_t mode) {
+    cullMode = static_cast<int8_t>(mode);
+    GetViewBackend().ApplyCullMode(cullMode);
+}
+
+void Rainbows3D::ClearDepthBuffer() { GetViewBackend().ClearDepthBuffer(); }
 
 void SetTextureMipmap(double flag) { textureMipmap = DoubleToInt(flag); }

@@ -8,6 +8,8 @@
 
 #include "engine3d/object_slot.h"
 
+#include "engine3d/entity_transform.h"
+
 class OpenGLRainbows;
 
 class Rainbows3D {
@@ -19,6 +21,35 @@ public:
     // Slots below 255 make that shader current; anything else selects none.
     void UseShader(uint32_t slot);
 
+    // Stores the culling mode and applies it: 0 none, 1 clockwise front
+    // faces, -1 counter-clockwise; other values are only stored.
+    void SetCullMode(int32_t mode);
+    void ClearDepthBuffer();
+
+    // Entity transform stack (entity_stack.cpp).
+    void BuildEntityMatrix();
+    void MultEntityMatrix();
+    void MoveEntity(float x, float y, float z);
+    void ScaleEntity(float x, float y, float z);
+    void RotateEntity(float angle, float x, float y, float z);
+    // A 17th and later matrix on one level is ignored, like a 17th rotation.
+    void AddEntityMatrix(const Matrix4& matrix);
+    // A push at the top level rebuilds that level and stays there.
+    void PushEntity();
+    void PopEntity();
+    void ResetEntityStack();
+    EntityTransform& CurrentEntity() { return entities[entityLevel]; }
+
+    // Camera, projection and frustum (camera.cpp).
+    void SetCameraUp(float x, float y, float z);
+    void SetCamera(float eyeX, float eyeY, float eyeZ, float targetX, float targetY, float targetZ);
+    void Begin3D(float nearZ, float farZ, float fieldOfView);
+    void ExtractFrustumPlanes();
+
+    // Collision queries in the current entity's space (object_queries.cpp).
+    // A sphere against the box of half sizes hx, hy, hz centred on the
+    // entity's origin and aligned with its axes.
+    bool SphereHitsEntityBox(float x, float y, float z, float radius, float hx, float hy, float hz);
     // Objects built by code (built_object.cpp). The slot must be 0..4095;
     // other numbers are ignored.
     void NewObject(int32_t slot, int32_t primitiveType);
@@ -38,12 +69,41 @@ public:
     OpenGLRainbows* renderer;
     bool shadowPass = false;
     int32_t currentShader = -1;
+
+    // Planes right, left, bottom, top, far, near (a, b, c, d) in world space,
+    // (a, b, c) of unit length; inside is a*x + b*y + c*z + d > 0.
+    float frustumPlanes[6][4] = {};
+    int8_t cullMode = 0;
+    EntityTransform entities[kEntityLevels];
+    int32_t entityLevel = 0;
+    Matrix4 cameraMatrix = IdentityMatrix();  // world to eye, as set with the camera
+    float textureOffsetU = 0.0f;
+    float textureOffsetV = 0.0f;
+    uint8_t lightMask = 0;
+    uint8_t sphereMapping = 0;
+    uint8_t shadowCasting = 0;
+    float cameraUp[3] = {0, 1, 0};
+    float cameraEye[3] = {0, 0, 0};
+    float viewConeTan = 0.0f;  // tangent of the field of view + 5 degrees, at most 89
+    float nearPlane = 0.0f;
+    float farPlane = 0.0f;
     std::vector<ObjectSlot> objectSlots;
     // How objects built by code get normals: 0 none, 1 per run position,
     // 2 smoothed by position.
     int32_t smoothingMode = 2;
 };
 
+// False when the sphere lies wholly outside one frustum plane; touching a
+// plane from outside at exactly the radius counts as outside.
+bool SphereInFrustum(const Rainbows3D& engine3d, float x, float y, float z, float radius);
+// The frustum planes of projection x modelView, in the order and form of
+// Rainbows3D::frustumPlanes; a plane with a zero normal stays unnormalised.
+void FrustumPlanesOf(const Matrix4& projection, const Matrix4& modelView, float planes[6][4]);
+
 // Makes the 3D texture selection use the mip-mapped twin textures.
 void SetTextureMipmap(double flag);
 extern int32_t textureMipmap;
+// The 3D texture selection: the sprites bound on texture units 0 and 1 when
+// objects are drawn, -1 for none.
+extern int32_t selectedTexture;
+extern int32_t selectedTexture2;

@@ -1,0 +1,85 @@
+// The 3D scene, camera, entity, culling and picking commands.
+#include "engine3d/space_commands.h"
+
+#include "engine3d/projection.h"
+#include "engine3d/rainbows3d.h"
+#include "engine3d/view_backend.h"
+#include "runtime/convert.h"
+#include "runtime/engine_state.h"
+
+int32_t savedCullMode = 0;
+
+namespace {
+
+float F(double value) { return static_cast<float>(value); }
+
+Rainbows3D& Engine3D() { return *engine.rainbows3D; }
+
+}  // namespace
+
+void Start3D(double nearZ, double farZ, double fieldOfView) {
+    Rainbows3D& e = Engine3D();
+    e.ClearDepthBuffer();
+    e.Begin3D(F(nearZ), F(farZ), F(fieldOfView));
+    savedCullMode = 0;
+    e.SetCullMode(0);
+    e.lightMask = 0;
+    e.shadowCasting = 0;
+    selectedTexture = selectedTexture2 = -1;
+    GetViewBackend().BindTextures(-1, -1, textureMipmap);
+}
+
+void End3D() {
+    Engine3D().SetShadowPass(false);
+    GetViewBackend().Restore2DView();
+}
+
+void ClearDepth() { Engine3D().ClearDepthBuffer(); }
+
+void SetCamera(double eyeX, double eyeY, double eyeZ, double targetX, double targetY, double targetZ) {
+    Engine3D().SetCamera(F(eyeX), F(eyeY), F(eyeZ), F(targetX), F(targetY), F(targetZ));
+}
+
+void SetCameraUp(double x, double y, double z) { Engine3D().SetCameraUp(F(x), F(y), F(z)); }
+
+void SetCulling(double mode) {
+    // NaN is neither above nor equal to 0 and so culls counter-clockwise faces.
+    savedCullMode = mode > 0 ? 1 : mode == 0 ? 0 : -1;
+    Engine3D().SetCullMode(savedCullMode);
+}
+
+void MoveEntity(double x, double y, double z) { Engine3D().MoveEntity(F(x), F(y), F(z)); }
+
+void ScaleEntity(double x, double y, double z) { Engine3D().ScaleEntity(F(x), F(y), F(z)); }
+
+void RotateEntity(double angle, double x, double y, double z) { Engine3D().RotateEntity(F(angle), F(x), F(y), F(z)); }
+
+void AddEntityMatrix(ValArray& matrix) {
+    if (matrix.dimensionCount != 1 || matrix.d1 != 16 || matrix.data == nullptr) return;
+    Matrix4 m{};
+    for (int k = 0; k < 16; ++k) m.m[k] = F(matrix.data[k]);
+    Engine3D().AddEntityMatrix(m);
+}
+
+void PushEntity() { Engine3D().PushEntity(); }
+
+void PopEntity() { Engine3D().PopEntity(); }
+
+void ProjectPoint(double x, double y, double z, double& screenX, double& screenY, double& depth) {
+    float sx = 0, sy = 0, d = 0;
+    if (!ProjectToScreen(F(x), F(y), F(z), sx, sy, d)) return;
+    screenX = sx, screenY = sy, depth = d;
+}
+
+void UnprojectPoint(double screenX, double screenY, double depth, double& x, double& y, double& z) {
+    const float windowHeight = static_cast<float>(GetViewBackend().GetRendererView().windowHeight);
+    float px = 0, py = 0, pz = 0;
+    if (!UnprojectFromScreen(F(screenX), windowHeight - 1.0f - F(screenY), F(depth), px, py, pz)) return;
+    x = px, y = py, z = pz;
+}
+
+double CollideEntityBox(double x, double y, double z, double radius, double sizeX, double sizeY, double sizeZ) {
+    const bool hit = Engine3D().SphereHitsEntityBox(F(x), F(y), F(z), F(radius), F(sizeX) / 2, F(sizeY) / 2,
+                                                    F(sizeZ) / 2);
+    return FlagToDouble(hit);
+}
