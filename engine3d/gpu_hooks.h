@@ -17,9 +17,23 @@ struct MeshGpuHooks {
     uint32_t (*uploadModelTexture)(const RgbaImage& image) = nullptr;
     // The 2D renderer's sprite colour key, with which model pictures are read.
     int32_t (*spriteColourKey)() = nullptr;
+    // Makes a clamped, linearly filtered RGBA texture of width x height texels
+    // (a cel ramp) and leaves it bound; returns its name, 0 for none.
+    uint32_t (*uploadCelTexture)(int32_t width, int32_t height, const uint8_t* rgba) = nullptr;
 };
 
 // The sprite colour key of a renderer that was just built.
 constexpr int32_t kDefaultSpriteColourKey = 0x8000FF;
 
 extern MeshGpuHooks meshGpuHooks;
+
+// The stencil shadow pass as the drawing back-end runs it: begin stops colour
+// and depth writes and starts the stencil test; end darkens every stencilled
+// pixel half-way to black and restores the 3D state (the engine then applies
+// its culling mode again). Without hooks the pass is only a flag.
+struct ShadowPassHooks {
+    void (*begin)() = nullptr;
+    void (*end)() = nullptr;
+};
+
+extern ShadowPassHooks shadowPassHooks;
