@@ -77,3 +77,11 @@ bool CelOutlineWidth(const Matrix4& world, const float cameraEye[3], const MeshF
     width = std::max(width, 1e-7f);
     return true;
 }
+
+void EffectVertexValues(uint8_t kind, MeshVertex& work, const MeshVertex& second, Vec3 light, float celTexelStep) {
+    if (kind == kEffectDot3) {
+        Dot3VertexValue(work, second, light);
+    } else if (kind == kEffectCel) {
+        CelVertexValue(work, light, celTexelStep);
+    }
+}

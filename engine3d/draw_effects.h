@@ -46,3 +46,7 @@ void CelVertexValue(MeshVertex& work, Vec3 light, float celTexelStep);
 // (no outline) when it exceeds half the frame's radius; at least 1e-7.
 bool CelOutlineWidth(const Matrix4& world, const float cameraEye[3], const MeshFrame& first, float viewConeTan,
                      float& width);
+
+// The per-vertex values of the effect kind for work vertex i of a draw (the
+// dot3 light vector or the cel coordinates); other kinds write nothing.
+void EffectVertexValues(uint8_t kind, MeshVertex& work, const MeshVertex& second, Vec3 light, float celTexelStep);

@@ -11,7 +11,9 @@
 
 #include "engine3d/desktop/effects_gl.h"
 #include "engine3d/desktop/gl_view_backend.h"
+#include "engine3d/cel_shading.h"
 #include "engine3d/draw_effects.h"
+#include "engine3d/gpu_hooks.h"
 #include "engine3d/projection.h"
 #include "engine3d/rainbows3d.h"
 #include "engine3d/space_commands.h"
@@ -27,7 +29,7 @@ using mesh_test::Packed;
 
 intptr_t QuietWindowProc(WindowHandle, uint32_t, uintptr_t, intptr_t) { return 0; }
 
-class ShadowPixelTest : public ::testing::Test {
+class EffectsPixelTest : public ::testing::Test {
 protected:
     static constexpr int32_t kWidth = 320;
     static constexpr int32_t kHeight = 240;
@@ -103,7 +105,7 @@ MeshObjectX Square() {
     return mesh;
 }
 
-TEST_F(ShadowPixelTest, VolumeDarkensTheShadowedFloorHalfWay) {
+TEST_F(EffectsPixelTest, VolumeDarkensTheShadowedFloorHalfWay) {
     DrawLitScene();
     MeshObjectX square = Square();
     const float light[3] = {2, 0, 0};
@@ -160,7 +162,7 @@ TEST_F(ShadowPixelTest, VolumeDarkensTheShadowedFloorHalfWay) {
     EXPECT_EQ(stencil, 0);
 }
 
-TEST_F(ShadowPixelTest, EndingAPassThatIsNotRunningDrawsNothing) {
+TEST_F(EffectsPixelTest, EndingAPassThatIsNotRunningDrawsNothing) {
     DrawLitScene();
     e->SetShadowPass(false);
     const std::vector<uint8_t> rgb = ReadBack();
@@ -169,6 +171,46 @@ TEST_F(ShadowPixelTest, EndingAPassThatIsNotRunningDrawsNothing) {
     GLint value = 0;
     glGetIntegerv(GL_DEPTH_FUNC, &value);
     EXPECT_EQ(value, GL_LESS);  // as the 3D start left it
+}
+
+TEST_F(EffectsPixelTest, CelTextureHoldsTheRampTexelsOfTheColourTable) {
+    FreeCelRamp();
+    MeshObjectX mesh;
+    mesh.colours.Append(0xFF8040);
+    mesh.colours.Append(0x0000FF);
+    mesh.colours.Append(kListMarker);
+    PrepareDrawEffect(mesh, kEffectCel, e->smoothingMode);
+    ASSERT_NE(mesh.celTexture, 0u);
+    EXPECT_FLOAT_EQ(mesh.celTexelStep, 0.25f);
+    GLint bound = 0, width = 0, height = 0, wrapS = 0, wrapT = 0;
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+    EXPECT_EQ(static_cast<uint32_t>(bound), mesh.celTexture);
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &width);
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &height);
+    glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, &wrapS);
+    glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, &wrapT);
+    EXPECT_EQ(width, 64);
+    EXPECT_EQ(height, 4);
+    EXPECT_EQ(wrapS, GL_CLAMP);
+    EXPECT_EQ(wrapT, GL_REPEAT);
+    std::vector<uint8_t> texels(64 * 4 * 4);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels.data());
+    std::vector<uint8_t> expected(texels.size());
+    FillCelRampTexels(celRamp.Data(), celRamp.Count(), mesh.colours.Data(), mesh.colours.Count(), 64, 4,
+                      expected.data());
+    EXPECT_EQ(texels, expected);
+    EXPECT_EQ(texels[0], 64 * 100 / 255);  // red 64 at the lowest step of the default ramp
+    // A new ramp deletes the texture; the next draw makes it anew.
+    const uint8_t ramp[1] = {200};
+    const MeshGpuHooks saved = meshGpuHooks;
+    meshGpuHooks.releaseMeshObjects = [](uint32_t, uint32_t, uint32_t cel) { glDeleteTextures(1, &cel); };
+    e->objectSlots[0].subMeshes.push_back(std::move(mesh));
+    SetCelRamp(*e, ramp, 1);
+    EXPECT_EQ(e->objectSlots[0].subMeshes[0].celTexture, 0u);
+    meshGpuHooks = saved;
+    e->objectSlots[0].subMeshes.clear();
+    FreeCelRamp();
 }
 
 }  // namespace
