@@ -6,7 +6,11 @@
 
 #include <cstdint>
 
+#include "engine3d/matrix4.h"
+#include "engine3d/vec3.h"
+
 struct RgbaImage;
+class MeshObjectX;
 
 struct MeshGpuHooks {
     // Deletes a sub-mesh's vertex buffers (0 = none) and its cel ramp texture.
@@ -34,6 +38,9 @@ extern MeshGpuHooks meshGpuHooks;
 struct ShadowPassHooks {
     void (*begin)() = nullptr;
     void (*end)() = nullptr;
+    // Draws the volume of a sub-mesh's first frame under the world matrix,
+    // with the light in the sub-mesh's space.
+    void (*drawVolume)(MeshObjectX& mesh, int32_t firstFrame, const Matrix4& world, Vec3 light) = nullptr;
 };
 
 extern ShadowPassHooks shadowPassHooks;

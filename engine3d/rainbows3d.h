@@ -119,6 +119,9 @@ public:
     uint8_t lightMask = 0;
     uint8_t sphereMapping = 0;
     uint8_t shadowCasting = 0;
+    // The special light's effect (1 dot3, 2 cel, 3 shadow volumes) and position.
+    uint8_t shadowLightKind = 0;
+    float shadowLightPos[3] = {0, 0, 0};
     float cameraUp[3] = {0, 1, 0};
     float cameraEye[3] = {0, 0, 0};
     float viewConeTan = 0.0f;  // tangent of the field of view + 5 degrees, at most 89

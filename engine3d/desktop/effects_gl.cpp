@@ -111,6 +111,7 @@ void InstallDesktopEffects(OpenGLRainbows* renderer) {
     meshGpuHooks.uploadCelTexture = renderer ? UploadCelTexture : nullptr;
     shadowPassHooks.begin = renderer ? BeginShadowPass : nullptr;
     shadowPassHooks.end = renderer ? EndShadowPass : nullptr;
+    shadowPassHooks.drawVolume = renderer ? DrawMeshShadowVolume : nullptr;
 }
 
 void DrawShadowVolume(const MeshObjectX& mesh, const MeshVertex* vertices, Vec3 light, bool caps) {
@@ -131,16 +132,13 @@ void DrawShadowVolume(const MeshObjectX& mesh, const MeshVertex* vertices, Vec3 
     SendVolume(volumeScratch);
 }
 
-void DrawEntityShadowVolume(Rainbows3D& engine3d, MeshObjectX& mesh, int32_t firstFrame, const float worldLight[3]) {
-    if (mesh.frames.Count() == 0 || firstFrame < 0 || firstFrame >= mesh.frames.Count()) return;
+void DrawMeshShadowVolume(MeshObjectX& mesh, int32_t firstFrame, const Matrix4& world, Vec3 light) {
+    if (firstFrame < 0 || firstFrame >= mesh.frames.Count()) return;
     const MeshFrame& frame = mesh.frames[firstFrame];
-    // Every frame must have frame 0's triangles for the adjacency to apply.
+    // The adjacency of frame 0 serves only frames with as many triangles.
     if (frame.renderVertices.Count() / 3 != mesh.edgeNeighbours.Count() / 3) return;
     glPushMatrix();
-    engine3d.BuildEntityMatrix();
-    const Matrix4& world = engine3d.CurrentEntity().worldMatrix;
     glMultMatrixf(world.m);
-    const Vec3 light = ObjectSpaceLight(world, worldLight);
     ComputeLightFacing(mesh, frame.renderVertices.Data(), light);
     DrawShadowVolume(mesh, frame.renderVertices.Data(), light, true);
     glPopMatrix();

@@ -2,6 +2,9 @@
 // texture upload, the stencil shadow pass and the shadow volume drawing.
 #pragma once
 
+#include <cstdint>
+
+#include "engine3d/matrix4.h"
 #include "engine3d/vec3.h"
 
 class OpenGLRainbows;
@@ -19,7 +22,7 @@ void InstallDesktopEffects(OpenGLRainbows* renderer);
 // end of the shadow pass does).
 void DrawShadowVolume(const MeshObjectX& mesh, const MeshVertex* vertices, Vec3 light, bool caps);
 
-// The shadow-volume effect of one sub-mesh at the current entity: the light
-// (a world position) in the sub-mesh's space, its facing for the first frame,
-// and the capped volume drawn inside the entity's model-view matrix.
-void DrawEntityShadowVolume(Rainbows3D& engine3d, MeshObjectX& mesh, int32_t firstFrame, const float worldLight[3]);
+// The shadow-volume effect of one sub-mesh: the facing of the given frame
+// for the light (in the sub-mesh's space) and the capped volume drawn inside
+// the world matrix. Frames shaped unlike frame 0 draw nothing.
+void DrawMeshShadowVolume(MeshObjectX& mesh, int32_t firstFrame, const Matrix4& world, Vec3 light);

@@ -107,12 +107,17 @@ MeshObjectX Square() {
 
 TEST_F(EffectsPixelTest, VolumeDarkensTheShadowedFloorHalfWay) {
     DrawLitScene();
-    MeshObjectX square = Square();
-    const float light[3] = {2, 0, 0};
+    ObjectSlot& slot = e->objectSlots[0];
+    slot.subMeshes.push_back(Square());
+    slot.subMeshes[0].ComputeFrameBounds();
+    slot.valid = 1;
+    // The shadow light of kind 3 at (2, 0, 0); the pass runs while it is on.
+    e->shadowCasting = 1;
+    e->shadowLightKind = kEffectShadowVolume;
+    e->shadowLightPos[0] = 2;
     e->SetCullMode(1);
     e->SetShadowPass(true);
-    PrepareDrawEffect(square, kEffectShadowVolume, e->smoothingMode);
-    DrawEntityShadowVolume(*e, square, 0, light);
+    e->DrawObject(0, 0, 0, 0, false);
     // Nothing of the caster itself reaches the colour buffer.
     const std::vector<uint8_t> before = ReadBack();
     for (int32_t y = 0; y < kHeight; y += 7)
@@ -160,6 +165,7 @@ TEST_F(EffectsPixelTest, VolumeDarkensTheShadowedFloorHalfWay) {
     glReadPixels(static_cast<GLint>((left + right) / 2), kHeight / 2, 1, 1, GL_STENCIL_INDEX, GL_UNSIGNED_BYTE,
                  &stencil);
     EXPECT_EQ(stencil, 0);
+    slot.Clear();
 }
 
 TEST_F(EffectsPixelTest, EndingAPassThatIsNotRunningDrawsNothing) {

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <string>
 
+#include "engine3d/desktop/effects_gl.h"
 #include "engine3d/desktop/gl_draw_backend.h"
 #include "engine3d/desktop/gl_view_backend.h"
 #include "engine3d/rainbows3d.h"
@@ -77,6 +78,7 @@ int32_t EngineStartup(uintptr_t instance, uintptr_t, const char*, int32_t showMo
     engine.rainbows3D = new Rainbows3D(engine.renderer);
     InstallDesktopViewBackend(engine.renderer);
     InstallDesktopDrawBackend(engine.renderer);
+    InstallDesktopEffects(engine.renderer);
     TraceLifecycle("3D");
 
     IsaacSeed(static_cast<uint32_t>(static_cast<uint64_t>(RawClockMs())));
