@@ -69,6 +69,24 @@ public:
     // A sphere against the box of half sizes hx, hy, hz centred on the
     // entity's origin and aligned with its axes.
     bool SphereHitsEntityBox(float x, float y, float z, float radius, float hx, float hy, float hz);
+    // Shapes in world coordinates against the render triangles of one frame
+    // of a sub-mesh placed by the current entity; a frame number out of range
+    // or a frame of fewer than 3 render vertices never hits. The slot forms
+    // ask each sub-mesh in order; a slot number out of range never hits.
+    bool SubMeshHitsBox(const MeshObjectX& mesh, uint32_t frame, Vec3 centre, Vec3 a1, Vec3 a2, Vec3 a3);
+    bool ObjectHitsBox(int32_t slot, int32_t frame, Vec3 centre, Vec3 a1, Vec3 a2, Vec3 a3);
+    bool SubMeshHitsSphere(const MeshObjectX& mesh, uint32_t frame, float radius, float x, float y, float z);
+    bool ObjectHitsSphere(int32_t slot, int32_t frame, float radius, float x, float y, float z);
+    // Distance to the nearest hit ahead, else the nearest behind (negative);
+    // 0 for none.
+    float SubMeshRayDistance(const MeshObjectX& mesh, uint32_t frame, float x, float y, float z, float dx, float dy,
+                             float dz);
+    float ObjectRayDistance(int32_t slot, int32_t frame, float x, float y, float z, float dx, float dy, float dz);
+    // 1 or 0: the cone from the apex along the direction, half angle in degrees.
+    float SubMeshHitsCone(const MeshObjectX& mesh, uint32_t frame, float x, float y, float z, float dx, float dy,
+                          float dz, float halfAngle);
+    float ObjectHitsCone(int32_t slot, int32_t frame, float x, float y, float z, float dx, float dy, float dz,
+                         float halfAngle);
     // Objects built by code (built_object.cpp). The slot must be 0..4095;
     // other numbers are ignored.
     void NewObject(int32_t slot, int32_t primitiveType);

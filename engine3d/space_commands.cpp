@@ -80,6 +80,19 @@ void UnprojectPoint(double screenX, double screenY, double depth, double& x, dou
     x = px, y = py, z = pz;
 }
 
+double CollideSphere(double slot, double frame, double radius, double x, double y, double z) {
+    return FlagToDouble(Engine3D().ObjectHitsSphere(DoubleToInt(slot), DoubleToInt(frame), F(radius), F(x), F(y), F(z)));
+}
+
+double CollideBox(double slot, double frame, double x, double y, double z, double sizeX, double sizeY, double sizeZ) {
+    const Vec3 a1 = {F(sizeX) / 2, 0, 0}, a2 = {0, 0, F(sizeZ) / 2}, a3 = {0, F(sizeY) / 2, 0};
+    return FlagToDouble(Engine3D().ObjectHitsBox(DoubleToInt(slot), DoubleToInt(frame), {F(x), F(y), F(z)}, a1, a2, a3));
+}
+
+double CastRay(double slot, double frame, double x, double y, double z, double dx, double dy, double dz) {
+    return Engine3D().ObjectRayDistance(DoubleToInt(slot), DoubleToInt(frame), F(x), F(y), F(z), F(dx), F(dy), F(dz));
+}
+
 double CollideEntityBox(double x, double y, double z, double radius, double sizeX, double sizeY, double sizeZ) {
     const bool hit = Engine3D().SphereHitsEntityBox(F(x), F(y), F(z), F(radius), F(sizeX) / 2, F(sizeY) / 2,
                                                     F(sizeZ) / 2);

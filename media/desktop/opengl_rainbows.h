@@ -62,6 +62,8 @@ constexpr int kRenderTargets = 32;
 constexpr int kPictureLayers = 8;
 constexpr int kFontSlotBase = 0xFFE0;
 constexpr int kScratchSpriteSlot = 0xFFDF;
+// Quads drawn between two hand-overs of the queued drawing to the driver.
+constexpr int32_t kQuadsPerFlush = 1024;
 
 class OpenGLRainbows {
 public:
@@ -108,6 +110,8 @@ public:
     void BindSprite(int32_t sprite, int32_t secondSprite, int32_t useTwin, const uint32_t* table);
     void ApplySmoothingFilter();
     void RenderQuad(const QuadCorner corners[4]);
+    // Counts drawn quads and flushes the GL after every kQuadsPerFlush of them.
+    void CountQuadsDrawn(int32_t quads);
     void RenderSprite(int32_t sprite, float x, float y);
     void RenderSpriteStretched(int32_t sprite, float x, float y, float w, float h);
     void RenderSpriteRotoZoom(int32_t sprite, float x, float y, float angle, float zoom);
@@ -192,6 +196,7 @@ public:
     double msPerFrame = 0.0;  // set by CreateGameWindow
     uintptr_t instance = 0;
     platform::GlContext glContext = 0;
+    int32_t quadsSinceFlush = 0;  // quads drawn since the last CountQuadsDrawn flush
 
 private:
     WindowHandle OpenWindow(const char* title, int32_t w, int32_t h);

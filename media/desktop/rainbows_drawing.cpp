@@ -113,6 +113,17 @@ void OpenGLRainbows::RenderQuad(const QuadCorner corners[4]) {
         glVertex2f(corners[i].x, corners[i].y);
     }
     glEnd();
+    CountQuadsDrawn(1);
+}
+
+void OpenGLRainbows::CountQuadsDrawn(int32_t quads) {
+    quadsSinceFlush += quads;
+    if (quadsSinceFlush < kQuadsPerFlush) return;
+    // Hands what is queued to the driver. A tiling software rasterizer starts
+    // on it while the next quads are queued, and its per-frame scene stays
+    // small instead of growing with every sprite; nothing waits here.
+    glFlush();
+    quadsSinceFlush = 0;
 }
 
 void OpenGLRainbows::RenderSprite(int32_t s, float x, float y) {

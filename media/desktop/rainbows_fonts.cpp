@@ -115,6 +115,7 @@ int32_t OpenGLRainbows::DrawQuadBatch(uint32_t mode) {
     glDrawArrays(mode, 0, quadBatch.Count());
     glDisableClientState(GL_VERTEX_ARRAY);
     glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+    CountQuadsDrawn(quadBatch.Count() / 4);
     return 0;
 }
 

@@ -135,6 +135,28 @@ TEST_F(SpriteDraw, BlendingModesGiveTheirPixel) {
     EXPECT_TRUE(NearRgb(s.At(13, 43), {135, 45, 30}));
 }
 
+TEST_F(SpriteDraw, LongRunsKeepTheirOrderAndTheCallersState) {
+    // Enough sprites and glyphs to pass several hand-overs to the driver, with
+    // blending switched directly in GL between draws as the frame step does.
+    ASSERT_EQ(renderer->LoadSpriteFile(2, WriteBmp("r.bmp", 8, 8, Solid(8, 8, 200, 0, 0)).c_str(), -1, 0), 1);
+    ASSERT_EQ(renderer->LoadSpriteFile(3, WriteBmp("b.bmp", 8, 8, Solid(8, 8, 0, 0, 200)).c_str(), -1, 0), 1);
+    for (int i = 0; i < 2 * kQuadsPerFlush + 1; ++i) renderer->RenderSprite(2 + i % 2, 40, 40);  // ends red
+    renderer->LoadDefaultFont(0);
+    for (int i = 0; i < kQuadsPerFlush / 8; ++i) renderer->RenderText(0, "........", 0, 100, 0);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glColor4f(1, 1, 1, 0.5f);
+    renderer->RenderSprite(3, 44, 40);  // half over the red
+    glDisable(GL_BLEND);
+    glColor4f(1, 1, 1, 1);
+    renderer->RenderSprite(3, 40, 60);
+    const auto s = ReadBackAndSave();
+    EXPECT_TRUE(NearRgb(s.At(41, 41), {200, 0, 0}));
+    EXPECT_TRUE(NearRgb(s.At(46, 41), {100, 0, 100}));
+    EXPECT_TRUE(NearRgb(s.At(50, 41), {0, 0, 100}));
+    EXPECT_TRUE(NearRgb(s.At(41, 61), {0, 0, 200}));
+}
+
 TEST_F(SpriteDraw, AnimationCellsComeFromTheTopLeft) {
     // 64 x 32 picture of 16 x 16 cells, cell n filled with (10 n, 255 - 10 n, 77).
     std::vector<uint8_t> rgb;
