@@ -27,7 +27,6 @@ void Rainbows3D::SetShadowPass(bool on) {
     }
 }
 
-void Rainbows3D::UseShader(uint32_t slot) { currentShader = slot < 255 ? static_cast<int32_t>(slot) : -1; }
 
 void Rainbows3D::SetCullMode(int32_t mode) {
     cullMode = static_cast<int8_t>(mode);

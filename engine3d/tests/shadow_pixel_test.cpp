@@ -111,12 +111,10 @@ TEST_F(EffectsPixelTest, VolumeDarkensTheShadowedFloorHalfWay) {
     slot.subMeshes.push_back(Square());
     slot.subMeshes[0].ComputeFrameBounds();
     slot.valid = 1;
-    // The shadow light of kind 3 at (2, 0, 0); the pass runs while it is on.
-    e->shadowCasting = 1;
-    e->shadowLightKind = kEffectShadowVolume;
-    e->shadowLightPos[0] = 2;
+    // The shadow light (kind 3) at (2, 0, 0) starts the pass.
     e->SetCullMode(1);
-    e->SetShadowPass(true);
+    e->SetLight(-3, 0, 2, 0, 0, 0, 0, 0, 1, 0);
+    ASSERT_TRUE(e->shadowPass);
     e->DrawObject(0, 0, 0, 0, false);
     // Nothing of the caster itself reaches the colour buffer.
     const std::vector<uint8_t> before = ReadBack();
