@@ -246,6 +246,22 @@ TEST_F(ObjectPixelTest, TwoUnitsModulateAndLeaveNoArraysOn) {
     }
 }
 
+TEST_F(ObjectPixelTest, LitSphereMappedDrawSwitchesNormalsAndTexGenOffAgain) {
+    DrawScene(kHalvesSprite, kPlainSprite);
+    e->lightMask = 1;
+    e->sphereMapping = 1;
+    DrawObjectFrame(kCube, 0);
+    GLint client = 0;
+    glGetIntegerv(GL_CLIENT_ACTIVE_TEXTURE_ARB, &client);
+    EXPECT_EQ(client, GL_TEXTURE0_ARB);
+    ExpectArraysOff();
+    for (int unit = 1; unit >= 0; --unit) {
+        gl.glActiveTextureARB(GL_TEXTURE0_ARB + unit);
+        EXPECT_EQ(glIsEnabled(GL_TEXTURE_GEN_S), GL_FALSE) << "unit " << unit;
+        EXPECT_EQ(glIsEnabled(GL_TEXTURE_GEN_T), GL_FALSE) << "unit " << unit;
+    }
+}
+
 TEST_F(ObjectPixelTest, OneUnitWithoutMultitextureEntryPoints) {
     DrawScene(kHalvesSprite, -1);
     const std::vector<uint8_t> expected = ReadScreen();
