@@ -6,7 +6,11 @@
 
 #include <cstdint>
 
+#include "engine3d/matrix4.h"
+#include "engine3d/vec3.h"
+
 struct RgbaImage;
+class MeshObjectX;
 
 struct MeshGpuHooks {
     // Deletes a sub-mesh's vertex buffers (0 = none) and its cel ramp texture.
@@ -17,9 +21,26 @@ struct MeshGpuHooks {
     uint32_t (*uploadModelTexture)(const RgbaImage& image) = nullptr;
     // The 2D renderer's sprite colour key, with which model pictures are read.
     int32_t (*spriteColourKey)() = nullptr;
+    // Makes a clamped, linearly filtered RGBA texture of width x height texels
+    // (a cel ramp) and leaves it bound; returns its name, 0 for none.
+    uint32_t (*uploadCelTexture)(int32_t width, int32_t height, const uint8_t* rgba) = nullptr;
 };
 
 // The sprite colour key of a renderer that was just built.
 constexpr int32_t kDefaultSpriteColourKey = 0x8000FF;
 
 extern MeshGpuHooks meshGpuHooks;
+
+// The stencil shadow pass as the drawing back-end runs it: begin stops colour
+// and depth writes and starts the stencil test; end darkens every stencilled
+// pixel half-way to black and restores the 3D state (the engine then applies
+// its culling mode again). Without hooks the pass is only a flag.
+struct ShadowPassHooks {
+    void (*begin)() = nullptr;
+    void (*end)() = nullptr;
+    // Draws the volume of a sub-mesh's first frame under the world matrix,
+    // with the light in the sub-mesh's space.
+    void (*drawVolume)(MeshObjectX& mesh, int32_t firstFrame, const Matrix4& world, Vec3 light) = nullptr;
+};
+
+extern ShadowPassHooks shadowPassHooks;

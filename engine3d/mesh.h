@@ -101,9 +101,13 @@ public:
     int32_t normalsValid = 0;
 };
 
-struct EdgeNeighbourPair {
-    int32_t first = 0;
-    int32_t second = 0;
+// The edge of a triangle from its vertex e to vertex (e + 1) mod 3: the other
+// triangle that shares it (-1 for none) and whether it lies on the silhouette
+// for the light of the last facing computation.
+struct EdgeNeighbour {
+    int32_t neighbour = -1;
+    uint8_t silhouette = 0;
+    uint8_t padding[3] = {0, 0, 0};
 };
 
 // A sub-mesh of an object slot. It owns the GPU names it records, so it can be
@@ -131,7 +135,7 @@ public:
     uint32_t streamBuffer = 0;
     uint32_t celTexture = 0;
     float celTexelStep = 0;
-    GrowArray<EdgeNeighbourPair> edgeNeighbours;
+    GrowArray<EdgeNeighbour> edgeNeighbours;
     GrowArray<uint8_t> lightFacing;
     int32_t textureA = 0;
     int32_t textureB = 0;

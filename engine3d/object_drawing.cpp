@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "engine3d/draw_backend.h"
+#include "engine3d/draw_effects.h"
+#include "engine3d/gpu_hooks.h"
 #include "engine3d/frame_pick.h"
 #include "engine3d/rainbows3d.h"
 
@@ -41,6 +43,15 @@ void Rainbows3D::DrawMeshFrame(MeshObjectX& mesh, int32_t startFrame, int32_t en
     const MeshFrame& shown = mesh.frames[pick.first];
     if (SphereOutsideFrustum(frustumPlanes, world, shown.centre, shown.radius)) return;
 
+    if (shadowCasting) {
+        PrepareDrawEffect(mesh, shadowLightKind, smoothingMode);
+        // The shadow-volume effect draws only the volume of the first frame.
+        if (shadowLightKind == kEffectShadowVolume) {
+            if (shadowPassHooks.drawVolume)
+                shadowPassHooks.drawVolume(mesh, pick.first, world, ObjectSpaceLight(world, shadowLightPos));
+            return;
+        }
+    }
     if (mesh.workVertices.Count() == 0) mesh.BuildRenderData();
 
     MeshDrawCall call;

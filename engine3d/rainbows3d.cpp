@@ -1,6 +1,7 @@
 // The 3D engine object as far as start-up and the frame step use it.
 #include "engine3d/rainbows3d.h"
 
+#include "engine3d/gpu_hooks.h"
 #include "engine3d/view_backend.h"
 #include "runtime/convert.h"
 
@@ -18,9 +19,14 @@ ObjectSlot* Rainbows3D::Slot(int32_t slot) {
 void Rainbows3D::SetShadowPass(bool on) {
     if (on == shadowPass) return;
     shadowPass = on;
+    if (on) {
+        if (shadowPassHooks.begin) shadowPassHooks.begin();
+    } else if (shadowPassHooks.end) {
+        shadowPassHooks.end();
+        SetCullMode(cullMode);
+    }
 }
 
-void Rainbows3D::UseShader(uint32_t slot) { currentShader = slot < 255 ? static_cast<int32_t>(slot) : -1; }
 
 void Rainbows3D::SetCullMode(int32_t mode) {
     cullMode = static_cast<int8_t>(mode);

@@ -9,6 +9,7 @@
 #include "engine3d/object_slot.h"
 
 #include "engine3d/entity_transform.h"
+#include "engine3d/shader_slot.h"
 
 class OpenGLRainbows;
 
@@ -19,6 +20,7 @@ public:
     // Switching the pass off ends the stencil-shadow pass; same state: nothing.
     void SetShadowPass(bool on);
     // Slots below 255 make that shader current; anything else selects none.
+    // Without shader support nothing changes (shaders.cpp).
     void UseShader(uint32_t slot);
 
     // Stores the culling mode and applies it: 0 none, 1 clockwise front
@@ -45,6 +47,23 @@ public:
     void SetCamera(float eyeX, float eyeY, float eyeZ, float targetX, float targetY, float targetZ);
     void Begin3D(float nearZ, float farZ, float fieldOfView);
     void ExtractFrustumPlanes();
+
+    // Lights and fog (lights.cpp). Light numbers 0 and up address the eight
+    // lights (number & 7); negative numbers set the special light whose
+    // effect shadowLightKind names. A colour of -1 switches fog off.
+    void SetLight(int32_t light, uint32_t colour, float x, float y, float z, float dirX, float dirY, float dirZ,
+                  float angle, int32_t debug);
+    // A directional light from the camera's side towards the origin.
+    void SetCameraLight(int32_t light, uint32_t colour);
+    void SetFog(uint32_t colour, int32_t exponential, float a, float b);
+
+    // Shader programs (shaders.cpp). Messages go to the function given;
+    // none means silence.
+    bool LoadShader(uint32_t slot, const char* vertexFile, const char* fragmentFile, ShaderMessageFn message);
+    void FreeShaderSlot(uint32_t slot);
+    void SetShaderUniformFloat(const char* name, float value, ShaderMessageFn message);
+    void SetShaderUniformInt(const char* name, int32_t value, ShaderMessageFn message);
+    void SetShaderAttribute(const char* name, float value, ShaderMessageFn message);
 
     // Collision queries in the current entity's space (object_queries.cpp).
     // A sphere against the box of half sizes hx, hy, hz centred on the
@@ -106,6 +125,7 @@ public:
     OpenGLRainbows* renderer;
     bool shadowPass = false;
     int32_t currentShader = -1;
+    ShaderSlot shaderSlots[kShaderSlotCount];
 
     // Planes right, left, bottom, top, far, near (a, b, c, d) in world space,
     // (a, b, c) of unit length; inside is a*x + b*y + c*z + d > 0.
@@ -119,6 +139,10 @@ public:
     uint8_t lightMask = 0;
     uint8_t sphereMapping = 0;
     uint8_t shadowCasting = 0;
+    // The special light's effect: 1 dot3 bump mapping, 2 cel shading,
+    // 3 stencil shadow volumes; and its position.
+    uint8_t shadowLightKind = 0;
+    float shadowLightPos[3] = {0, 0, 0};
     float cameraUp[3] = {0, 1, 0};
     float cameraEye[3] = {0, 0, 0};
     float viewConeTan = 0.0f;  // tangent of the field of view + 5 degrees, at most 89

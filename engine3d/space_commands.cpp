@@ -1,6 +1,7 @@
 // The 3D scene, camera, entity, culling and picking commands.
 #include "engine3d/space_commands.h"
 
+#include "engine3d/light_shader_commands.h"
 #include "engine3d/projection.h"
 #include "engine3d/rainbows3d.h"
 #include "engine3d/view_backend.h"
@@ -27,6 +28,7 @@ void Start3D(double nearZ, double farZ, double fieldOfView) {
     e.shadowCasting = 0;
     selectedTexture = selectedTexture2 = -1;
     GetViewBackend().BindTextures(-1, -1, textureMipmap);
+    SetSamplerUniforms();
 }
 
 void End3D() {

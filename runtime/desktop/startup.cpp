@@ -4,7 +4,9 @@
 #include <cstdio>
 #include <string>
 
+#include "engine3d/desktop/effects_gl.h"
 #include "engine3d/desktop/gl_draw_backend.h"
+#include "engine3d/desktop/gl_lights_shaders.h"
 #include "engine3d/desktop/gl_view_backend.h"
 #include "engine3d/rainbows3d.h"
 #include "media/commands/commands_2d.h"
@@ -77,6 +79,9 @@ int32_t EngineStartup(uintptr_t instance, uintptr_t, const char*, int32_t showMo
     engine.rainbows3D = new Rainbows3D(engine.renderer);
     InstallDesktopViewBackend(engine.renderer);
     InstallDesktopDrawBackend(engine.renderer);
+    InstallDesktopEffects(engine.renderer);
+    InstallDesktopLightBackend();
+    InstallDesktopShaderApi();
     TraceLifecycle("3D");
 
     IsaacSeed(static_cast<uint32_t>(static_cast<uint64_t>(RawClockMs())));
