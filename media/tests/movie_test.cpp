@@ -133,7 +133,9 @@ protected:
         peakSound = 0;
     }
     void TearDown() override {
-        if (engine.soundDevice) EXPECT_EQ(device.Mixer()->FreeVoiceCount(), device.Mixer()->VoiceCapacity());
+        if (engine.soundDevice) {
+            EXPECT_EQ(device.Mixer()->FreeVoiceCount(), device.Mixer()->VoiceCapacity());
+        }
         ResetMediaHooks();
         engine.renderer = nullptr;
         engine.soundDevice = nullptr;
