@@ -103,6 +103,25 @@ public:
     // The slot of that number, or null outside 0..4095.
     ObjectSlot* Slot(int32_t slot);
 
+    // Drawing objects (object_drawing.cpp). A slot outside 0..4095 or an
+    // empty one draws nothing. A model slot binds each sub-mesh's textures
+    // from its own list; a plain one draws with the textures bound before.
+    void DrawObject(int32_t slot, int32_t startFrame, int32_t endFrame, float t, bool loop);
+    // One sub-mesh at the current entity transform, frames blended as
+    // PickFrames says; table (tableCount names) maps sprite numbers to
+    // textures, null for the renderer's sprites.
+    void DrawMeshFrame(MeshObjectX& mesh, int32_t startFrame, int32_t endFrame, float t, bool loop,
+                       const uint32_t* table, int32_t tableCount);
+    void SetTextureOffset(float u, float v);
+
+    // Debug shapes (debug_drawing.cpp); colours are 0xBBGGRR.
+    void DrawAxes(float x, float y, float z);
+    void DrawDebugPoint(const float point[3], int32_t colour, float size);
+    void DrawDebugLine(const float from[3], const float to[3], int32_t colour, float width);
+    void DrawDebugSphere(const float centre[3], float radius, int32_t colour, int16_t width);
+    void DrawDebugBox(const float centre[3], const float a[3], const float b[3], const float c[3], int32_t colour,
+                      int16_t width);
+
     OpenGLRainbows* renderer;
     bool shadowPass = false;
     int32_t currentShader = -1;

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <string>
 
+#include "engine3d/desktop/gl_draw_backend.h"
 #include "engine3d/desktop/gl_lights_shaders.h"
 #include "engine3d/desktop/gl_view_backend.h"
 #include "engine3d/rainbows3d.h"
@@ -76,6 +77,7 @@ int32_t EngineStartup(uintptr_t instance, uintptr_t, const char*, int32_t showMo
     TraceLifecycle("network session");
     engine.rainbows3D = new Rainbows3D(engine.renderer);
     InstallDesktopViewBackend(engine.renderer);
+    InstallDesktopDrawBackend(engine.renderer);
     InstallDesktopLightBackend();
     InstallDesktopShaderApi();
     TraceLifecycle("3D");

@@ -1,0 +1,15 @@
+// The BASIC-facing commands that draw objects and debug shapes and select
+// the textures objects are drawn with. Numbers arrive as doubles.
+#pragma once
+
+// Bind the texture selection, then draw the slot (frames blended by t).
+void DrawObject(double slot, double startFrame, double endFrame, double t, double loop);
+// The same binding, then one frame unblended.
+void DrawObjectFrame(double slot, double frame);
+// Stores and binds the sprites of texture units 0 and 1 (negative: none).
+void SelectTextures(double first, double second);
+void SetTextureOffset(double u, double v);
+void DrawAxes(double x, double y, double z);
+// Width and size are clamped to 1..512.
+void DrawLine3D(double x1, double y1, double z1, double x2, double y2, double z2, double width, double colour);
+void DrawPoint3D(double x, double y, double z, double size, double colour);

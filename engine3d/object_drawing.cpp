@@ -1,0 +1,65 @@
+// Drawing object slots: the frame pair, sphere culling and the choice of the
+// vertex source happen here; the draw backend hands the vertices to the GPU.
+#include <algorithm>
+
+#include "engine3d/draw_backend.h"
+#include "engine3d/frame_pick.h"
+#include "engine3d/rainbows3d.h"
+
+void Rainbows3D::SetTextureOffset(float u, float v) {
+    textureOffsetU = u;
+    textureOffsetV = v;
+}
+
+void Rainbows3D::DrawObject(int32_t slot, int32_t startFrame, int32_t endFrame, float t, bool loop) {
+    ObjectSlot* object = Slot(slot);
+    if (!object) return;
+    if (!object->isModel) {
+        if (!object->subMeshes.empty()) DrawMeshFrame(object->subMeshes[0], startFrame, endFrame, t, loop, nullptr, 0);
+        return;
+    }
+    DrawBackend& backend = GetDrawBackend();
+    const uint32_t* table = object->textureIds.Count() > 0 ? object->textureIds.Data() : nullptr;
+    for (MeshObjectX& mesh : object->subMeshes) {
+        if (table) {
+            backend.BindSprites(mesh.textureA, mesh.textureB, 0, table);
+        } else {
+            backend.BindSprites(-1, -1, 0, nullptr);
+        }
+        DrawMeshFrame(mesh, startFrame, endFrame, t, loop, table, object->textureIds.Count());
+    }
+}
+
+void Rainbows3D::DrawMeshFrame(MeshObjectX& mesh, int32_t startFrame, int32_t endFrame, float t, bool loop,
+                               const uint32_t* table, int32_t tableCount) {
+    if (mesh.frames.Count() == 0 || mesh.frames[0].packedVertices.Count() == 0) return;
+    const FramePick pick = PickFrames(startFrame, endFrame, t, loop, mesh.frames.Count());
+
+    // Culling comes before any vertex work or drawing call.
+    BuildEntityMatrix();
+    const Matrix4 world = CurrentEntity().worldMatrix;
+    const MeshFrame& shown = mesh.frames[pick.first];
+    if (SphereOutsideFrustum(frustumPlanes, world, shown.centre, shown.radius)) return;
+
+    if (mesh.workVertices.Count() == 0) mesh.BuildRenderData();
+
+    MeshDrawCall call;
+    call.mesh = &mesh;
+    call.count = mesh.workVertices.Count();
+    call.table = table;
+    call.tableCount = table ? tableCount : 0;
+    call.world = world;
+    call.lightMask = lightMask;
+    call.sphereMapping = sphereMapping;
+    if (pick.weight == 0.0f && textureOffsetU == 0.0f && textureOffsetV == 0.0f) {
+        // The frame as it stands: frame 0 stays on the GPU after its first upload.
+        const GrowArray<MeshVertex>& vertices = mesh.frames[pick.second].renderVertices;
+        call.source = vertices.Data();
+        call.count = std::min(call.count, vertices.Count());
+        call.staticSource = pick.second == 0;
+    } else {
+        FillWorkVertices(mesh, pick, textureOffsetU, textureOffsetV);
+        call.source = mesh.workVertices.Data();
+    }
+    GetDrawBackend().DrawMesh(call);
+}
