@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "engine3d/draw_backend.h"
+#include "engine3d/light_shader_commands.h"
 #include "engine3d/rainbows3d.h"
 #include "runtime/convert.h"
 #include "runtime/engine_state.h"
@@ -36,6 +37,7 @@ void SelectTextures(double first, double second) {
     selectedTexture = DoubleToInt(first);
     selectedTexture2 = DoubleToInt(second);
     BindSelection();
+    if (engine.rainbows3D) SetSamplerUniforms();
 }
 
 void SetTextureOffset(double u, double v) {

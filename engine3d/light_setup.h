@@ -56,7 +56,8 @@ public:
 LightBackend* GetLightBackend();
 void SetLightBackend(LightBackend* backend);
 
-// Where the light markers of the debug mode are drawn; null draws nothing.
+// Where the light markers of the debug mode go instead of the engine's own
+// debug drawing (null: the engine draws them).
 struct LightMarkerHooks {
     void (*point)(const float at[3], int32_t colour, float size) = nullptr;
     void (*line)(const float from[3], const float to[3], int32_t colour, float width) = nullptr;

@@ -39,11 +39,17 @@ void Rainbows3D::SetLight(int32_t light, uint32_t colour, float x, float y, floa
     if (backend) backend->ApplyLight(setup);
     if (debug == 0 || setup.kind == LightKind::DefaultDirectional) return;
     const float at[3] = {x, y, z};
-    if (lightMarkerHooks.point) lightMarkerHooks.point(at, kMarkerColour, 40.0f);
-    if (setup.kind == LightKind::Spot && lightMarkerHooks.line) {
+    if (lightMarkerHooks.point)
+        lightMarkerHooks.point(at, kMarkerColour, 40.0f);
+    else
+        DrawDebugPoint(at, kMarkerColour, 40.0f);
+    if (setup.kind == LightKind::Spot) {
         const float to[3] = {x + 500.0f * setup.spotDirection[0], y + 500.0f * setup.spotDirection[1],
                              z + 500.0f * setup.spotDirection[2]};
-        lightMarkerHooks.line(at, to, kSpotLineColour, 3.0f);
+        if (lightMarkerHooks.line)
+            lightMarkerHooks.line(at, to, kSpotLineColour, 3.0f);
+        else
+            DrawDebugLine(at, to, kSpotLineColour, 3.0f);
     }
 }
 
