@@ -100,7 +100,9 @@ void StrValReserve(StrVal& s, int n) {
     uint32_t newCapacity = (static_cast<uint32_t>(n) & ~511u) + 512u;
     char* fresh = new char[newCapacity];
     if (OwnsBuffer(s)) {
-        std::strncpy(fresh, s.buffer, newCapacity);
+        // The old buffer is smaller than the new one and holds its text with
+        // the terminator: copying all of it keeps both.
+        std::memcpy(fresh, s.buffer, s.capacity);
         fresh[newCapacity - 1] = 0;
         delete[] s.buffer;
     } else {
