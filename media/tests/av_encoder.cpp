@@ -67,14 +67,14 @@ bool OpenCodec(Output& out, AVCodecContext* codec, const AVCodec* encoder) {
     return avcodec_open2(codec, encoder, nullptr) >= 0;
 }
 
-bool AddVideo(Output& out, const MediaSpec& spec, std::string* error) {
-    const AVCodec* encoder = FindEncoder(spec.videoCodec);
-    if (!encoder) return Fail(error, "no encoder " + spec.videoCodec);
+bool AddVideo(Output& out, const MediaSpec& shape, std::string* error) {
+    const AVCodec* encoder = FindEncoder(shape.videoCodec);
+    if (!encoder) return Fail(error, "no encoder " + shape.videoCodec);
     out.video = avcodec_alloc_context3(encoder);
-    out.video->width = spec.width;
-    out.video->height = spec.height;
-    out.video->time_base = AVRational{1, spec.fps};
-    out.video->framerate = AVRational{spec.fps, 1};
+    out.video->width = shape.width;
+    out.video->height = shape.height;
+    out.video->time_base = AVRational{1, shape.fps};
+    out.video->framerate = AVRational{shape.fps, 1};
     out.video->gop_size = 1;
     out.video->pix_fmt = AV_PIX_FMT_0RGB32;
     if (encoder->pix_fmts) {
@@ -82,60 +82,60 @@ bool AddVideo(Output& out, const MediaSpec& spec, std::string* error) {
         for (const AVPixelFormat* p = encoder->pix_fmts; *p != AV_PIX_FMT_NONE; ++p)
             if (*p == AV_PIX_FMT_0RGB32) out.video->pix_fmt = *p;
     }
-    if (!OpenCodec(out, out.video, encoder)) return Fail(error, "cannot open " + spec.videoCodec);
+    if (!OpenCodec(out, out.video, encoder)) return Fail(error, "cannot open " + shape.videoCodec);
     out.videoStream = avformat_new_stream(out.format, nullptr);
     out.videoStream->time_base = out.video->time_base;
     avcodec_parameters_from_context(out.videoStream->codecpar, out.video);
     return true;
 }
 
-bool AddAudio(Output& out, const MediaSpec& spec, std::string* error) {
-    const AVCodec* encoder = FindEncoder(spec.audioCodec);
-    if (!encoder) return Fail(error, "no encoder " + spec.audioCodec);
+bool AddAudio(Output& out, const MediaSpec& shape, std::string* error) {
+    const AVCodec* encoder = FindEncoder(shape.audioCodec);
+    if (!encoder) return Fail(error, "no encoder " + shape.audioCodec);
     out.audio = avcodec_alloc_context3(encoder);
-    out.audio->sample_rate = spec.sampleRate;
-    av_channel_layout_default(&out.audio->ch_layout, spec.channels);
+    out.audio->sample_rate = shape.sampleRate;
+    av_channel_layout_default(&out.audio->ch_layout, shape.channels);
     out.audio->sample_fmt = encoder->sample_fmts ? encoder->sample_fmts[0] : AV_SAMPLE_FMT_S16;
-    out.audio->time_base = AVRational{1, spec.sampleRate};
+    out.audio->time_base = AVRational{1, shape.sampleRate};
     out.audio->bit_rate = 96000;
-    if (!OpenCodec(out, out.audio, encoder)) return Fail(error, "cannot open " + spec.audioCodec);
+    if (!OpenCodec(out, out.audio, encoder)) return Fail(error, "cannot open " + shape.audioCodec);
     out.audioStream = avformat_new_stream(out.format, nullptr);
     out.audioStream->time_base = out.audio->time_base;
     avcodec_parameters_from_context(out.audioStream->codecpar, out.audio);
     return true;
 }
 
-bool WriteVideo(Output& out, const MediaSpec& spec) {
+bool WriteVideo(Output& out, const MediaSpec& shape) {
     AVFrame* bgr = av_frame_alloc();
     bgr->format = AV_PIX_FMT_0RGB32;
-    bgr->width = spec.width;
-    bgr->height = spec.height;
+    bgr->width = shape.width;
+    bgr->height = shape.height;
     bool ok = av_frame_get_buffer(bgr, 0) >= 0;
     AVFrame* coded = bgr;
     SwsContext* convert = nullptr;
     if (ok && out.video->pix_fmt != AV_PIX_FMT_0RGB32) {
         coded = out.frame;
         coded->format = out.video->pix_fmt;
-        coded->width = spec.width;
-        coded->height = spec.height;
+        coded->width = shape.width;
+        coded->height = shape.height;
         ok = av_frame_get_buffer(coded, 0) >= 0;
-        convert = sws_getContext(spec.width, spec.height, AV_PIX_FMT_0RGB32, spec.width, spec.height,
+        convert = sws_getContext(shape.width, shape.height, AV_PIX_FMT_0RGB32, shape.width, shape.height,
                                  out.video->pix_fmt, SWS_POINT, nullptr, nullptr, nullptr);
         ok = ok && convert;
     }
-    for (size_t i = 0; ok && i < spec.frames.size(); ++i) {
+    for (size_t i = 0; ok && i < shape.frames.size(); ++i) {
         ok = av_frame_make_writable(coded) >= 0 && av_frame_make_writable(bgr) >= 0;
-        for (int y = 0; ok && y < spec.height; ++y) {
-            const Rgb c = y < spec.height / 2 ? spec.frames[i].top : spec.frames[i].bottom;
+        for (int y = 0; ok && y < shape.height; ++y) {
+            const Rgb c = y < shape.height / 2 ? shape.frames[i].top : shape.frames[i].bottom;
             uint8_t* row = bgr->data[0] + static_cast<ptrdiff_t>(y) * bgr->linesize[0];
-            for (int x = 0; x < spec.width; ++x) {
+            for (int x = 0; x < shape.width; ++x) {
                 row[x * 4] = c.b;
                 row[x * 4 + 1] = c.g;
                 row[x * 4 + 2] = c.r;
                 row[x * 4 + 3] = 0;
             }
         }
-        if (convert) sws_scale(convert, bgr->data, bgr->linesize, 0, spec.height, coded->data, coded->linesize);
+        if (convert) sws_scale(convert, bgr->data, bgr->linesize, 0, shape.height, coded->data, coded->linesize);
         coded->pts = static_cast<int64_t>(i);
         ok = ok && Encode(out, out.video, out.videoStream, coded);
     }
@@ -146,10 +146,10 @@ bool WriteVideo(Output& out, const MediaSpec& spec) {
     return ok;
 }
 
-bool WriteAudio(Output& out, const MediaSpec& spec) {
+bool WriteAudio(Output& out, const MediaSpec& shape) {
     AVCodecContext* c = out.audio;
     const int chunk = c->frame_size > 0 ? c->frame_size : 1024;
-    const int64_t total = static_cast<int64_t>(spec.sampleRate) * spec.audioMs / 1000;
+    const int64_t total = static_cast<int64_t>(shape.sampleRate) * shape.audioMs / 1000;
     const double pi = std::acos(-1.0);
     bool ok = true;
     for (int64_t done = 0; ok && done < total; done += chunk) {
@@ -163,9 +163,9 @@ bool WriteAudio(Output& out, const MediaSpec& spec) {
         const bool planar = av_sample_fmt_is_planar(c->sample_fmt);
         const AVSampleFormat packed = av_get_packed_sample_fmt(c->sample_fmt);
         for (int i = 0; i < f->nb_samples; ++i) {
-            const double value = spec.amplitude * std::sin(2 * pi * spec.toneHz * (done + i) / spec.sampleRate);
-            for (int ch = 0; ch < spec.channels; ++ch) {
-                const int index = planar ? i : i * spec.channels + ch;
+            const double value = shape.amplitude * std::sin(2 * pi * shape.toneHz * (done + i) / shape.sampleRate);
+            for (int ch = 0; ch < shape.channels; ++ch) {
+                const int index = planar ? i : i * shape.channels + ch;
                 uint8_t* plane = f->extended_data[planar ? ch : 0];
                 if (packed == AV_SAMPLE_FMT_FLT) reinterpret_cast<float*>(plane)[index] = static_cast<float>(value);
                 else if (packed == AV_SAMPLE_FMT_S16) reinterpret_cast<int16_t*>(plane)[index] =
@@ -184,18 +184,18 @@ bool WriteAudio(Output& out, const MediaSpec& spec) {
 
 }  // namespace
 
-bool WriteMedia(const std::string& path, const MediaSpec& spec, std::string* error) {
+bool WriteMedia(const std::string& path, const MediaSpec& shape, std::string* error) {
     Output out;
-    if (avformat_alloc_output_context2(&out.format, nullptr, spec.container.c_str(), path.c_str()) < 0)
-        return Fail(error, "no muxer " + spec.container);
+    if (avformat_alloc_output_context2(&out.format, nullptr, shape.container.c_str(), path.c_str()) < 0)
+        return Fail(error, "no muxer " + shape.container);
     out.frame = av_frame_alloc();
     out.packet = av_packet_alloc();
-    if (!spec.videoCodec.empty() && !AddVideo(out, spec, error)) return false;
-    if (!spec.audioCodec.empty() && !AddAudio(out, spec, error)) return false;
+    if (!shape.videoCodec.empty() && !AddVideo(out, shape, error)) return false;
+    if (!shape.audioCodec.empty() && !AddAudio(out, shape, error)) return false;
     if (avio_open(&out.format->pb, path.c_str(), AVIO_FLAG_WRITE) < 0) return Fail(error, "cannot write " + path);
     if (avformat_write_header(out.format, nullptr) < 0) return Fail(error, "header refused");
-    if (out.video && !WriteVideo(out, spec)) return Fail(error, "video encoding failed");
-    if (out.audio && !WriteAudio(out, spec)) return Fail(error, "audio encoding failed");
+    if (out.video && !WriteVideo(out, shape)) return Fail(error, "video encoding failed");
+    if (out.audio && !WriteAudio(out, shape)) return Fail(error, "audio encoding failed");
     if (av_write_trailer(out.format) < 0) return Fail(error, "trailer refused");
     return true;
 }

@@ -35,6 +35,6 @@ struct MediaSpec {
 };
 
 // Writes the file; false (with the reason in `error`) when FFmpeg refuses.
-bool WriteMedia(const std::string& path, const MediaSpec& spec, std::string* error);
+bool WriteMedia(const std::string& path, const MediaSpec& shape, std::string* error);
 
 }  // namespace avtest

@@ -144,17 +144,17 @@ protected:
 
     // A 64 × 32 movie of kFrames at 25 frames a second (200 ms) with 200 ms of sound.
     std::string MakeMovie(const std::string& name, const char* container, const char* video, const char* audio) {
-        avtest::MediaSpec spec;
-        spec.container = container;
-        spec.videoCodec = video;
-        spec.width = 64;
-        spec.height = 32;
-        spec.frames = kFrames;
-        spec.audioCodec = audio;
-        spec.audioMs = audio[0] ? 200 : 0;
+        avtest::MediaSpec shape;
+        shape.container = container;
+        shape.videoCodec = video;
+        shape.width = 64;
+        shape.height = 32;
+        shape.frames = kFrames;
+        shape.audioCodec = audio;
+        shape.audioMs = audio[0] ? 200 : 0;
         const std::string path = wavtest::TempDir() + name;
         std::string error;
-        EXPECT_TRUE(avtest::WriteMedia(path, spec, &error)) << name << ": " << error;
+        EXPECT_TRUE(avtest::WriteMedia(path, shape, &error)) << name << ": " << error;
         return path;
     }
 
@@ -235,14 +235,14 @@ TEST_F(MovieTest, BrokenFilesAnswer3AndCutFilesPlayWhatDecodes) {
 }
 
 TEST_F(MovieTest, SoundOnlyFilePlaysOverABlackWindow) {
-    avtest::MediaSpec spec;
-    spec.container = "ogg";
-    spec.videoCodec.clear();
-    spec.audioCodec = "libvorbis";
-    spec.audioMs = 300;
+    avtest::MediaSpec shape;
+    shape.container = "ogg";
+    shape.videoCodec.clear();
+    shape.audioCodec = "libvorbis";
+    shape.audioMs = 300;
     const std::string path = wavtest::TempDir() + "sound.ogg";
     std::string error;
-    ASSERT_TRUE(avtest::WriteMedia(path, spec, &error)) << error;
+    ASSERT_TRUE(avtest::WriteMedia(path, shape, &error)) << error;
     StrVal name(path.c_str());
     EXPECT_EQ(PlayMovieFile(name, false), 0);
     ASSERT_FALSE(shown.empty());

@@ -27,16 +27,16 @@ double TestClock() { return clockMs; }
 
 std::string MakeTone(const std::string& name, const char* container, const char* codec, int rate, int channels,
                      int ms) {
-    avtest::MediaSpec spec;
-    spec.container = container;
-    spec.videoCodec.clear();
-    spec.audioCodec = codec;
-    spec.sampleRate = rate;
-    spec.channels = channels;
-    spec.audioMs = ms;
+    avtest::MediaSpec shape;
+    shape.container = container;
+    shape.videoCodec.clear();
+    shape.audioCodec = codec;
+    shape.sampleRate = rate;
+    shape.channels = channels;
+    shape.audioMs = ms;
     const std::string path = wavtest::TempDir() + name;
     std::string error;
-    EXPECT_TRUE(avtest::WriteMedia(path, spec, &error)) << name << ": " << error;
+    EXPECT_TRUE(avtest::WriteMedia(path, shape, &error)) << name << ": " << error;
     return path;
 }
 
