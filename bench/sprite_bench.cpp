@@ -9,7 +9,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <vector>
 
@@ -55,12 +57,22 @@ std::vector<Position> Positions(int n) {
     return p;
 }
 
-// Average milliseconds per frame over `frames` frames of n sprites.
-double MeasureFrames(const std::function<void(int)>& frame, int n, int frames) {
+double ThreadCpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
+
+// Average milliseconds per frame over `frames` frames of n sprites; the
+// calling thread's CPU milliseconds per frame into *cpuMs when given.
+double MeasureFrames(const std::function<void(int)>& frame, int n, int frames, double* cpuMs = nullptr) {
     frame(n);  // warm up
+    const double cpuStart = ThreadCpuMs();
     const auto start = std::chrono::steady_clock::now();
     for (int i = 0; i < frames; ++i) frame(n);
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count() / frames;
+    const double wall = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    if (cpuMs) *cpuMs = (ThreadCpuMs() - cpuStart) / frames;
+    return wall / frames;
 }
 
 // Largest n whose frames fit the 60 fps budget.
@@ -80,9 +92,21 @@ int SpritesAt60(const std::function<void(int)>& frame) {
 struct Result {
     int sprites = 0;
     double confirmMs = 0;
+    double threadCpuMs = 0;  // the calling thread's own CPU time per frame
 };
 
-Result RunRenderer(const std::vector<uint8_t>& pixels, bool linear) {
+// What to measure with a renderer's frame: the bisection above, or with a
+// fixed count (command line) the milliseconds of 300 frames.
+using Measure = std::function<Result(const std::function<void(int)>&)>;
+
+Result FindSpritesAt60(const std::function<void(int)>& frame) {
+    Result result;
+    result.sprites = SpritesAt60(frame);
+    result.confirmMs = MeasureFrames(frame, result.sprites, 300);
+    return result;
+}
+
+Result RunRenderer(const std::vector<uint8_t>& pixels, bool linear, const Measure& measure) {
     platform::InstallSdlWindowSystem();
     SetGameWindowProc(QuietWindowProc);
     OpenGLRainbows renderer;
@@ -109,13 +133,10 @@ Result RunRenderer(const std::vector<uint8_t>& pixels, bool linear) {
         platform::Windows().SwapBuffers(renderer.window);
         glFinish();
     };
-    Result result;
-    result.sprites = SpritesAt60(frame);
-    result.confirmMs = MeasureFrames(frame, result.sprites, 300);
-    return result;
+    return measure(frame);
 }
 
-Result RunSdlRenderer(const std::vector<uint8_t>& pixels, bool linear) {
+Result RunSdlRenderer(const std::vector<uint8_t>& pixels, bool linear, const Measure& measure) {
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, linear ? "linear" : "nearest");
     SDL_Window* window = SDL_CreateWindow("bench", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kWidth, kHeight, 0);
     SDL_Renderer* sdl = window ? SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED) : nullptr;
@@ -143,9 +164,7 @@ Result RunSdlRenderer(const std::vector<uint8_t>& pixels, bool linear) {
         const SDL_Rect one{0, 0, 1, 1};
         SDL_RenderReadPixels(sdl, &one, SDL_PIXELFORMAT_ABGR8888, probe, 4);
     };
-    Result result;
-    result.sprites = SpritesAt60(frame);
-    result.confirmMs = MeasureFrames(frame, result.sprites, 300);
+    const Result result = measure(frame);
     SDL_DestroyTexture(texture);
     SDL_DestroyRenderer(sdl);
     SDL_DestroyWindow(window);
@@ -154,12 +173,38 @@ Result RunSdlRenderer(const std::vector<uint8_t>& pixels, bool linear) {
 
 }  // namespace
 
-int main() {
+// With a sprite count on the command line: both renderers at that count,
+// measured in turns (engine, SDL, engine, ...) so that a change of machine
+// load between them shows in every pair instead of skewing one figure.
+int CompareAtFixedCount(const std::vector<uint8_t>& pixels, int sprites) {
+    constexpr int kRounds = 3;
+    const Measure fixed = [sprites](const std::function<void(int)>& frame) {
+        Result result{sprites, 0, 0};
+        result.confirmMs = MeasureFrames(frame, sprites, 300, &result.threadCpuMs);
+        return result;
+    };
+    for (bool linear : {true, false}) {
+        const char* filter = linear ? "linear" : "nearest";
+        for (int round = 0; round < kRounds; ++round) {
+            const Result ours = RunRenderer(pixels, linear, fixed);
+            const Result sdl = RunSdlRenderer(pixels, linear, fixed);
+            if (ours.confirmMs <= 0 || sdl.confirmMs <= 0) return 1;
+            std::printf("%-7s %d sprites, ms per frame: RenderSprite %.2f (own thread %.2f), "
+                        "SDL_RenderCopy %.2f (own thread %.2f); SDL/engine %.2f\n",
+                        filter, sprites, ours.confirmMs, ours.threadCpuMs, sdl.confirmMs, sdl.threadCpuMs,
+                        sdl.confirmMs / ours.confirmMs);
+        }
+    }
+    return 0;
+}
+
+int main(int argc, char** argv) {
     const std::vector<uint8_t> pixels = SpritePixels();
+    if (argc > 1) return CompareAtFixedCount(pixels, std::max(1, std::atoi(argv[1])));
     bool ok = true;
     for (bool linear : {true, false}) {
-        const Result ours = RunRenderer(pixels, linear);
-        const Result sdl = RunSdlRenderer(pixels, linear);
+        const Result ours = RunRenderer(pixels, linear, FindSpritesAt60);
+        const Result sdl = RunSdlRenderer(pixels, linear, FindSpritesAt60);
         const char* filter = linear ? "linear" : "nearest";
         std::printf("%-7s OpenGLRainbows::RenderSprite: %5d sprites per frame at 60 fps (300 frames: %.2f ms each)\n",
                     filter, ours.sprites, ours.confirmMs);
