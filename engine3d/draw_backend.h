@@ -25,6 +25,9 @@ struct MeshDrawCall {
     Matrix4 world = IdentityMatrix();
     uint8_t lightMask = 0;
     uint8_t sphereMapping = 0;
+    // The special light's texture-unit set-up (kEffectDot3 or kEffectCel of
+    // draw_effects.h); 0 for the plain one.
+    uint8_t effect = 0;
 };
 
 class DrawBackend {
@@ -33,6 +36,13 @@ public:
     // The renderer's sprite binding (-1 switches a unit off).
     virtual void BindSprites(int32_t first, int32_t second, int32_t useTwin, const uint32_t* table) = 0;
     virtual void DrawMesh(const MeshDrawCall& call) = 0;
+    // Whether the per-vertex effect values (dot3 light vector, cel
+    // coordinates) reach the GPU; without, the draw does not compute them.
+    virtual bool TakesEffectVertexValues() { return false; }
+    // The cel outline: the call's vertices, already pushed out along their
+    // normals, drawn black under the culling mode in force; then the sprite
+    // textures and the lighting are as before.
+    virtual void DrawCelOutline(const MeshDrawCall&) {}
     // Debug shapes; lightsOn: some light is switched on and must be paused.
     virtual void DrawAxes(const Matrix4& camera, Vec3 at, bool lightsOn) = 0;
     virtual void DrawPoint(Vec3 point, uint32_t colour, float size, bool lightsOn) = 0;

@@ -85,3 +85,19 @@ void EffectVertexValues(uint8_t kind, MeshVertex& work, const MeshVertex& second
         CelVertexValue(work, light, celTexelStep);
     }
 }
+
+void FillEffectVertexValues(MeshObjectX& mesh, int32_t secondFrame, uint8_t kind, Vec3 light) {
+    const GrowArray<MeshVertex>& second = mesh.frames[secondFrame].renderVertices;
+    // Frames hold as many vertices as the work list; the bound only guards.
+    const int32_t count = std::min(mesh.workVertices.Count(), second.Count());
+    for (int32_t i = 0; i < count; ++i)
+        EffectVertexValues(kind, mesh.workVertices[i], second[i], light, mesh.celTexelStep);
+}
+
+void PushOutAlongNormals(MeshObjectX& mesh, int32_t count, float width) {
+    count = std::min(count, mesh.workVertices.Count());
+    for (int32_t i = 0; i < count; ++i) {
+        MeshVertex& vertex = mesh.workVertices[i];
+        for (int a = 0; a < 3; ++a) vertex.position[a] += vertex.normal[a] * width;
+    }
+}

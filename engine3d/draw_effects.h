@@ -50,3 +50,11 @@ bool CelOutlineWidth(const Matrix4& world, const float cameraEye[3], const MeshF
 // The per-vertex values of the effect kind for work vertex i of a draw (the
 // dot3 light vector or the cel coordinates); other kinds write nothing.
 void EffectVertexValues(uint8_t kind, MeshVertex& work, const MeshVertex& second, Vec3 light, float celTexelStep);
+
+// EffectVertexValues for every work vertex, with the second frame's vertex
+// of the same number.
+void FillEffectVertexValues(MeshObjectX& mesh, int32_t secondFrame, uint8_t kind, Vec3 light);
+
+// Moves the first count work vertices out by width along their normals (the
+// cel outline's shell).
+void PushOutAlongNormals(MeshObjectX& mesh, int32_t count, float width);

@@ -32,6 +32,23 @@ void Rainbows3D::DrawObject(int32_t slot, int32_t startFrame, int32_t endFrame, 
     }
 }
 
+namespace {
+
+// The cel outline: the faces that the culling mode drops, pushed out along
+// their normals and drawn black, so that they show only as a rim around the
+// silhouette. The culling mode is turned round for it and back again.
+void DrawCelOutline(Rainbows3D& e, MeshObjectX& mesh, const MeshFrame& first, const MeshDrawCall& call) {
+    float width = 0.0f;
+    if (!CelOutlineWidth(call.world, e.cameraEye, first, e.viewConeTan, width)) return;
+    const int32_t mode = e.cullMode;
+    e.SetCullMode(-mode);
+    PushOutAlongNormals(mesh, call.count, width);
+    GetDrawBackend().DrawCelOutline(call);
+    e.SetCullMode(mode);
+}
+
+}  // namespace
+
 void Rainbows3D::DrawMeshFrame(MeshObjectX& mesh, int32_t startFrame, int32_t endFrame, float t, bool loop,
                                const uint32_t* table, int32_t tableCount) {
     if (mesh.frames.Count() == 0 || mesh.frames[0].packedVertices.Count() == 0) return;
@@ -43,17 +60,19 @@ void Rainbows3D::DrawMeshFrame(MeshObjectX& mesh, int32_t startFrame, int32_t en
     const MeshFrame& shown = mesh.frames[pick.first];
     if (SphereOutsideFrustum(frustumPlanes, world, shown.centre, shown.radius)) return;
 
+    Vec3 light{};
     if (shadowCasting) {
         PrepareDrawEffect(mesh, shadowLightKind, smoothingMode);
+        light = ObjectSpaceLight(world, shadowLightPos);
         // The shadow-volume effect draws only the volume of the first frame.
         if (shadowLightKind == kEffectShadowVolume) {
-            if (shadowPassHooks.drawVolume)
-                shadowPassHooks.drawVolume(mesh, pick.first, world, ObjectSpaceLight(world, shadowLightPos));
+            if (shadowPassHooks.drawVolume) shadowPassHooks.drawVolume(mesh, pick.first, world, light);
             return;
         }
     }
     if (mesh.workVertices.Count() == 0) mesh.BuildRenderData();
 
+    DrawBackend& backend = GetDrawBackend();
     MeshDrawCall call;
     call.mesh = &mesh;
     call.count = mesh.workVertices.Count();
@@ -62,15 +81,21 @@ void Rainbows3D::DrawMeshFrame(MeshObjectX& mesh, int32_t startFrame, int32_t en
     call.world = world;
     call.lightMask = lightMask;
     call.sphereMapping = sphereMapping;
-    if (pick.weight == 0.0f && textureOffsetU == 0.0f && textureOffsetV == 0.0f) {
+    if (!shadowCasting && pick.weight == 0.0f && textureOffsetU == 0.0f && textureOffsetV == 0.0f) {
         // The frame as it stands: frame 0 stays on the GPU after its first upload.
         const GrowArray<MeshVertex>& vertices = mesh.frames[pick.second].renderVertices;
         call.source = vertices.Data();
         call.count = std::min(call.count, vertices.Count());
         call.staticSource = pick.second == 0;
     } else {
+        // Effects always draw the work vertices, which carry their per-vertex values.
         FillWorkVertices(mesh, pick, textureOffsetU, textureOffsetV);
+        if (shadowCasting && backend.TakesEffectVertexValues())
+            FillEffectVertexValues(mesh, pick.second, shadowLightKind, light);
         call.source = mesh.workVertices.Data();
     }
-    GetDrawBackend().DrawMesh(call);
+    const bool dot3OrCel = shadowCasting && (shadowLightKind == kEffectDot3 || shadowLightKind == kEffectCel);
+    call.effect = dot3OrCel ? shadowLightKind : 0;
+    backend.DrawMesh(call);
+    if (shadowCasting && shadowLightKind == kEffectCel && cullMode != 0) DrawCelOutline(*this, mesh, shown, call);
 }

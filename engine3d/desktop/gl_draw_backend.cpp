@@ -19,6 +19,8 @@ public:
         current->BindSprite(first, second, useTwin, table);
     }
     void DrawMesh(const MeshDrawCall& call) override { GlDrawMesh(*current, call); }
+    bool TakesEffectVertexValues() override { return GlTakesEffectVertexValues(); }
+    void DrawCelOutline(const MeshDrawCall& call) override { GlDrawCelOutline(*current, call); }
     void DrawAxes(const Matrix4& camera, Vec3 at, bool lightsOn) override {
         GlDrawAxes(*current, camera, at, lightsOn);
     }

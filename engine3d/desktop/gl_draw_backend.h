@@ -17,6 +17,10 @@ void InstallDesktopDrawBackend(OpenGLRainbows* renderer);
 
 // The OpenGL halves of the backend (gl_object_drawing.cpp, gl_debug_drawing.cpp).
 void GlDrawMesh(OpenGLRainbows& renderer, const MeshDrawCall& call);
+// The per-vertex effect values go to the GPU only with the multitexture
+// coordinate entry point.
+bool GlTakesEffectVertexValues();
+void GlDrawCelOutline(OpenGLRainbows& renderer, const MeshDrawCall& call);
 void GlDrawAxes(OpenGLRainbows& renderer, const Matrix4& camera, Vec3 at, bool lightsOn);
 void GlDrawPoint(OpenGLRainbows& renderer, Vec3 point, uint32_t colour, float size, bool lightsOn);
 void GlDrawLine(OpenGLRainbows& renderer, Vec3 from, Vec3 to, uint32_t colour, float width, bool lightsOn);
