@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <vector>
 
 #include "engine3d/desktop/gl_lights_shaders.h"
 #include "engine3d/desktop/gl_view_backend.h"
@@ -31,7 +32,7 @@ protected:
         platform::InstallSdlWindowSystem();
         SetGameWindowProc(QuietWindowProc);
         renderer = new OpenGLRainbows;
-        ASSERT_EQ(renderer->CreateGameWindow(0, kWidth, kHeight, 0, 60, 0), 1);
+        ASSERT_EQ(renderer->CreateGameWindow(0, windowWidth, windowHeight, 0, 60, 0), 1);
         renderer->Setup2DView(0, 0, 0, 0);
         InstallDesktopViewBackend(renderer);
         InstallDesktopLightBackend();
@@ -57,6 +58,19 @@ protected:
         glReadPixels(x, y, 1, 1, GL_RGB, GL_UNSIGNED_BYTE, rgb);
     }
 
+    // The whole back buffer as RGB rows, bottom row first.
+    std::vector<uint8_t> ReadScreen() {
+        std::vector<uint8_t> rgb(static_cast<size_t>(windowWidth) * windowHeight * 3);
+        glFinish();
+        glReadBuffer(GL_BACK);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glReadPixels(0, 0, windowWidth, windowHeight, GL_RGB, GL_UNSIGNED_BYTE, rgb.data());
+        return rgb;
+    }
+
+    // A derived fixture may ask for another window size in its constructor.
+    int32_t windowWidth = kWidth;
+    int32_t windowHeight = kHeight;
     OpenGLRainbows* renderer = nullptr;
     Rainbows3D* e = nullptr;
 };

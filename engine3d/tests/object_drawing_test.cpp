@@ -4,8 +4,10 @@
 
 #include <vector>
 
+#include "engine3d/cel_shading.h"
 #include "engine3d/draw_backend.h"
 #include "engine3d/draw_commands.h"
+#include "engine3d/draw_effects.h"
 #include "engine3d/rainbows3d.h"
 #include "runtime/engine_state.h"
 
@@ -21,7 +23,15 @@ public:
     void BindSprites(int32_t first, int32_t second, int32_t useTwin, const uint32_t* table) override {
         bindings.push_back({first, second, useTwin, table});
     }
-    void DrawMesh(const MeshDrawCall& call) override { draws.push_back(call); }
+    void DrawMesh(const MeshDrawCall& call) override {
+        draws.push_back(call);
+        drawnVertices.push_back(std::vector<MeshVertex>(call.source, call.source + call.count));
+    }
+    bool TakesEffectVertexValues() override { return effectValues; }
+    void DrawCelOutline(const MeshDrawCall& call) override {
+        outlineCullModes.push_back(engine.rainbows3D->cullMode);
+        outlineVertices.push_back(std::vector<MeshVertex>(call.source, call.source + call.count));
+    }
     void DrawAxes(const Matrix4&, Vec3, bool) override {}
     void DrawPoint(Vec3, uint32_t, float size, bool) override { sizes.push_back(size); }
     void DrawLine(Vec3, Vec3, uint32_t, float width, bool) override { sizes.push_back(width); }
@@ -30,7 +40,11 @@ public:
 
     std::vector<Binding> bindings;
     std::vector<MeshDrawCall> draws;
+    std::vector<std::vector<MeshVertex>> drawnVertices;
     std::vector<float> sizes;
+    bool effectValues = true;
+    std::vector<int8_t> outlineCullModes;
+    std::vector<std::vector<MeshVertex>> outlineVertices;
 };
 
 class ObjectDrawingTest : public ::testing::Test {
@@ -164,6 +178,75 @@ TEST_F(ObjectDrawingTest, SelectionAndDebugSizeConversions) {
     DrawLine3D(0, 0, 0, 1, 1, 1, 1000, 0xFF);
     DrawPoint3D(0, 0, 0, 7.5, -1);
     EXPECT_EQ(backend.sizes, (std::vector<float>{1, 512, 7.5f}));
+}
+
+// The special light's dot3 and cel draws: which set-up the backend is asked
+// for, the per-vertex values only where the backend takes them, and the cel
+// outline only with culling on and a width below half the radius, drawn with
+// the culling turned round and the vertices pushed out along their normals.
+TEST_F(ObjectDrawingTest, EffectDrawsAndTheCelOutline) {
+    struct Case {
+        const char* name;
+        uint8_t kind;
+        int32_t cullMode;
+        float radius;
+        bool effectValues;
+        bool outline;
+    };
+    const Case cases[] = {
+        {"cel, culling clockwise", kEffectCel, 1, 1.0f, true, true},
+        {"cel, culling counter-clockwise", kEffectCel, -1, 1.0f, true, true},
+        {"cel, culling off", kEffectCel, 0, 1.0f, true, false},
+        {"cel, outline wider than half the radius", kEffectCel, 1, 0.05f, true, false},
+        {"cel, no per-vertex values", kEffectCel, 1, 1.0f, false, true},
+        {"dot3", kEffectDot3, 1, 1.0f, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        backend.draws.clear();
+        backend.drawnVertices.clear();
+        backend.outlineCullModes.clear();
+        backend.outlineVertices.clear();
+        backend.effectValues = c.effectValues;
+        e.Slot(3)->subMeshes.clear();
+        ObjectSlot& slot = PlainSlot(3, 1);
+        MeshObjectX& mesh = slot.subMeshes[0];
+        mesh.normalsValid = 1;
+        mesh.frames[0].packedVertices[0].tangentIndex = 1;  // tangents already made
+        for (int32_t i = 0; i < 3; ++i) {
+            mesh.frames[0].renderVertices[i].normal[2] = 1;
+            mesh.frames[0].renderVertices[i].tangent[0] = 1;
+        }
+        mesh.frames[0].renderVertices[1].position[0] = 1;
+        mesh.frames[0].radius = c.radius;
+        e.SetCullMode(c.cullMode);
+        e.cameraEye[2] = 10;
+        e.viewConeTan = 1;
+        e.SetLight(c.kind == kEffectDot3 ? -1 : -2, 0, 0, 0, 100, 0, 0, 0, 1, 0);
+        e.DrawObject(3, 0, 0, 0, false);
+
+        ASSERT_EQ(backend.draws.size(), 1u);
+        EXPECT_EQ(backend.draws[0].effect, c.kind);
+        EXPECT_EQ(backend.draws[0].source, mesh.workVertices.Data());
+        const MeshVertex& drawn = backend.drawnVertices[0][0];
+        if (c.kind == kEffectCel) {
+            // Facing the light: the top of the ramp; otherwise the binormal's own value.
+            EXPECT_FLOAT_EQ(drawn.binormal[0], c.effectValues ? kCelHighest : 0.0f);
+        } else {
+            EXPECT_FLOAT_EQ(drawn.lightVector[2], c.effectValues ? 1.0f : 0.0f);
+        }
+        ASSERT_EQ(backend.outlineVertices.size(), c.outline ? 1u : 0u);
+        EXPECT_EQ(e.cullMode, c.cullMode);
+        if (!c.outline) continue;
+        EXPECT_EQ(backend.outlineCullModes[0], -c.cullMode);
+        // Eye 10 away, view cone tangent 1: 0.03 along the normal (0, 0, 1).
+        const std::vector<MeshVertex>& shell = backend.outlineVertices[0];
+        ASSERT_EQ(shell.size(), 3u);
+        EXPECT_NEAR(shell[1].position[0], 1.0f, 1e-6f);
+        for (const MeshVertex& v : shell) EXPECT_NEAR(v.position[2], 0.03f, 1e-6f);
+    }
+    e.shadowCasting = 0;
+    FreeCelRamp();
 }
 
 }  // namespace
