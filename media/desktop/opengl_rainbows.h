@@ -208,6 +208,10 @@ uint8_t CreateRenderTarget(RenderTarget& target, int32_t width, int32_t height);
 void DestroyRenderTarget(RenderTarget& target);
 uint8_t BindRenderTargetTexture(RenderTarget& target, uint32_t texture);
 uint8_t UnbindRenderTarget(RenderTarget& target);
+// A target draws through its framebuffer when it has one and every entry
+// point that binding and attaching use is there; otherwise it takes the copy
+// path, drawing into the window's top-left corner.
+bool UsesFramebuffer(const RenderTarget& target);
 
 // The window procedure that every game window is created with; the engine
 // core installs its own before start-up creates the window.

@@ -42,14 +42,12 @@ bool ListsExtension(const char* list, const char* name) {
     return false;
 }
 
-// A target draws through its framebuffer when it has one and every entry
-// point that binding and attaching use is there.
+}  // namespace
+
 bool UsesFramebuffer(const RenderTarget& target) {
     return target.width != 0 && target.height != 0 && fbo.glBindFramebufferEXT && fbo.glBindRenderbufferEXT &&
            fbo.glFramebufferTexture2DEXT && fbo.glFramebufferRenderbufferEXT;
 }
-
-}  // namespace
 
 void LoadFramebufferEntryPoints() {
     fbo = FramebufferEntryPoints();

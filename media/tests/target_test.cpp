@@ -74,6 +74,25 @@ TEST_F(TargetTest, CopyPathLeavesTheScreenCornerAsItWas) {
     ExpectSpriteShowsTheDrawing({0, 0, 90});
 }
 
+// GetPixel while a screen is current reads the screen's picture: through the
+// framebuffer from its colour attachment, on the copy path from the window
+// corner the drawing lands in.
+TEST_F(TargetTest, ReadScreenPixelReadsTheCurrentScreenOnBothPaths) {
+    for (bool framebuffer : {true, false}) {
+        SCOPED_TRACE(framebuffer ? "framebuffer path" : "copy path");
+        if (!framebuffer) fbo = FramebufferEntryPoints();
+        ASSERT_EQ(renderer->CreateOffscreenScreen(0, 9, 64, 64), 1);
+        Clear(60, 60, 60);
+        renderer->BeginOffscreenDrawing(0);
+        renderer->RenderFilledRect(0, 0, 64, 32, 0x0000FF);
+        renderer->RenderFilledRect(0, 0, 8, 8, 0x00FFFF);
+        EXPECT_EQ(renderer->ReadScreenPixel(3, 3), 0x00FFFFu) << "yellow block at the top-left";
+        EXPECT_EQ(renderer->ReadScreenPixel(40, 20), 0x0000FFu);
+        EXPECT_NE(renderer->ReadScreenPixel(40, 50), 0x0000FFu) << "the bottom half is not red";
+        renderer->EndOffscreenDrawing();
+    }
+}
+
 TEST_F(TargetTest, BeginningASecondTargetFinishesTheFirst) {
     ASSERT_EQ(renderer->CreateOffscreenScreen(0, 9, 32, 32), 1);
     ASSERT_EQ(renderer->CreateOffscreenScreen(1, 10, 32, 32), 1);
