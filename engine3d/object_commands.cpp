@@ -79,7 +79,7 @@ void GetObjectTriangle(double slot, double frame, double triangle, ValArray& out
             const MeshVertex* corners = &mesh.frames[f].renderVertices[index * 3];
             for (int32_t k = 0; k < 3; ++k) {
                 const MeshVertex& c = corners[k];
-                const double values[9] = {c.position[0], c.position[1], c.position[2], c.u,        c.v,
+                const double values[9] = {c.position[0], c.position[1], c.position[2], c.u, c.v,
                                           double(c.colour), c.normal[0], c.normal[1], c.normal[2]};
                 for (int32_t j = 0; j < 9; ++j) *ValArrayElement(out, k, j) = values[j];
             }

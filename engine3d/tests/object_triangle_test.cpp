@@ -71,7 +71,7 @@ protected:
             return ::testing::AssertionFailure() << "shape " << a.d1 << " x " << a.d2;
         for (int32_t k = 0; k < 3; ++k) {
             const MeshVertex c = Corner(subMesh, frame, triangle, k);
-            const double expected[9] = {c.position[0], c.position[1], c.position[2], c.u,        c.v,
+            const double expected[9] = {c.position[0], c.position[1], c.position[2], c.u, c.v,
                                         double(c.colour), c.normal[0], c.normal[1], c.normal[2]};
             for (int32_t j = 0; j < 9; ++j) {
                 if (a.data[k + j * 3] != expected[j])
