@@ -34,6 +34,14 @@ void Rainbows3D::DrawObject(int32_t slot, int32_t startFrame, int32_t endFrame, 
 
 void Rainbows3D::DrawMeshFrame(MeshObjectX& mesh, int32_t startFrame, int32_t endFrame, float t, bool loop,
                                const uint32_t* table, int32_t tableCount) {
+    DrawBackend& backend = GetDrawBackend();
+    if (backend.DrawsRecordedFrames()) {
+        // The start frame as recorded; a frame outside the frames draws nothing.
+        if (startFrame < 0 || startFrame >= mesh.frames.Count()) return;
+        BuildEntityMatrix();
+        backend.DrawRecordedFrame(mesh, startFrame, CurrentEntity().worldMatrix);
+        return;
+    }
     if (mesh.frames.Count() == 0 || mesh.frames[0].packedVertices.Count() == 0) return;
     const FramePick pick = PickFrames(startFrame, endFrame, t, loop, mesh.frames.Count());
 
@@ -72,5 +80,5 @@ void Rainbows3D::DrawMeshFrame(MeshObjectX& mesh, int32_t startFrame, int32_t en
         FillWorkVertices(mesh, pick, textureOffsetU, textureOffsetV);
         call.source = mesh.workVertices.Data();
     }
-    GetDrawBackend().DrawMesh(call);
+    backend.DrawMesh(call);
 }
