@@ -189,6 +189,18 @@ TEST_F(Handheld3D, EntityTransformsAndTheTwoDViewPlaceTheQuad) {
         EXPECT_NEAR(d.count, c.expected.count, c.expected.count / 10);
         End3D();
     }
+
+    // Two draws in one scene: each stands only under its own entity matrix.
+    FillBack(kBack);
+    ClearDepth();
+    StartScene();
+    MoveEntity(-2, 0, 0);
+    DrawObject(1, 0, 0, 0, 0);
+    MoveEntity(2, 0, 0);
+    DrawObject(1, 0, 0, 0, 0);
+    EXPECT_NE(BackPixel(112, 120), kBack);
+    EXPECT_NE(BackPixel(208, 120), kBack);
+    EXPECT_EQ(BackPixel(160, 120), kBack);
 }
 
 TEST_F(Handheld3D, CullingDropsTheFacesEachModeNames) {
