@@ -47,6 +47,10 @@ public:
                                    bool lightsOn) = 0;
     // 12 edges as 24 segment ends.
     virtual void DrawBoxOutline(const Vec3* ends, uint32_t colour, int16_t width, bool lightsOn) = 0;
+    // The 2D renderer's camera-facing sprite and text at a 3D point; a
+    // program whose renderer has no such drawing keeps these empty ones.
+    virtual void DrawBillboard(int32_t /*sprite*/, Vec3 /*at*/, float /*scale*/) {}
+    virtual void DrawText3D(int32_t /*font*/, const char* /*text*/, Vec3 /*at*/, float /*size*/) {}
 };
 
 // The installed backend (one that draws nothing until a program installs its own).

@@ -7,6 +7,7 @@
 #include "engine3d/draw_backend.h"
 #include "engine3d/light_shader_commands.h"
 #include "engine3d/rainbows3d.h"
+#include "engine3d/space_commands.h"
 #include "runtime/convert.h"
 #include "runtime/engine_state.h"
 
@@ -42,6 +43,27 @@ void SelectTextures(double first, double second) {
 
 void SetTextureOffset(double u, double v) {
     if (engine.rainbows3D) engine.rainbows3D->SetTextureOffset(static_cast<float>(u), static_cast<float>(v));
+}
+
+void SetSphereMapping(double on) {
+    if (engine.rainbows3D) engine.rainbows3D->sphereMapping = DoubleToFlag(on) ? 1 : 0;
+}
+
+void DrawBillboard(double sprite, double x, double y, double z, double scale) {
+    if (!engine.rainbows3D) return;
+    // The quad faces the camera counter-clockwise; whatever culling was
+    // switched on since, the program's own SetCulling choice comes back.
+    engine.rainbows3D->SetCullMode(-1);
+    const int16_t number = static_cast<int16_t>(DoubleToInt(sprite));
+    GetDrawBackend().DrawBillboard(number, {static_cast<float>(x), static_cast<float>(y), static_cast<float>(z)},
+                                   static_cast<float>(scale));
+    engine.rainbows3D->SetCullMode(savedCullMode);
+}
+
+void DrawText3D(const StrVal& text, double x, double y, double z, double size) {
+    GetDrawBackend().DrawText3D(engine.currentFont, StrValCStr(text),
+                                {static_cast<float>(x), static_cast<float>(y), static_cast<float>(z)},
+                                static_cast<float>(size));
 }
 
 void DrawAxes(double x, double y, double z) {

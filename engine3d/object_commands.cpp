@@ -43,3 +43,48 @@ void SetSmoothingMode(double mode) {
     const int32_t m = DoubleToInt(mode);
     engine.rainbows3D->smoothingMode = m % 3;
 }
+
+namespace {
+
+// Triangles of one frame of a sub-mesh; a frame it does not have holds none,
+// so no number reaches past its frame table.
+int32_t FrameTriangles(const MeshObjectX& mesh, int32_t frame) {
+    if (frame < 0 || frame >= mesh.frames.Count()) return 0;
+    return mesh.frames[frame].renderVertices.Count() / 3;
+}
+
+}  // namespace
+
+double GetTriangleCount(double slot) {
+    const ObjectSlot* s = engine.rainbows3D ? engine.rainbows3D->Slot(DoubleToInt(slot)) : nullptr;
+    if (!s) return 0.0;
+    double count = 0;
+    for (const MeshObjectX& mesh : s->subMeshes) count += FrameTriangles(mesh, 0);
+    return count;
+}
+
+void GetObjectTriangle(double slot, double frame, double triangle, ValArray& out) {
+    ValArrayDim(out, 3, 9);
+    const ObjectSlot* s = engine.rainbows3D ? engine.rainbows3D->Slot(DoubleToInt(slot)) : nullptr;
+    if (!s) return;
+    const int32_t f = DoubleToInt(frame);
+    double before = 0;
+    for (const MeshObjectX& mesh : s->subMeshes) {
+        const int32_t held = FrameTriangles(mesh, f);
+        if (held == 0) continue;
+        if (before + held > triangle) {
+            // Numbers of -1 and below truncate to a negative index: no triangle.
+            const int32_t index = DoubleToInt(triangle - before);
+            if (index < 0) return;
+            const MeshVertex* corners = &mesh.frames[f].renderVertices[index * 3];
+            for (int32_t k = 0; k < 3; ++k) {
+                const MeshVertex& c = corners[k];
+                const double values[9] = {c.position[0], c.position[1], c.position[2], c.u, c.v,
+                                          double(c.colour), c.normal[0], c.normal[1], c.normal[2]};
+                for (int32_t j = 0; j < 9; ++j) *ValArrayElement(out, k, j) = values[j];
+            }
+            return;
+        }
+        before += held;
+    }
+}

@@ -1,9 +1,11 @@
-// The BASIC-facing 3D object commands: building objects vertex by vertex and
-// loading and saving object files. Numbers arrive as doubles; slots outside
-// 0..4095 change nothing (loading and saving then answer 0).
+// The BASIC-facing 3D object commands: building objects vertex by vertex,
+// loading and saving object files and reading an object's triangles. Numbers
+// arrive as doubles; slots outside 0..4095 change nothing (loading and saving
+// then answer 0, the triangle queries an empty object).
 #pragma once
 
 #include "runtime/strval.h"
+#include "runtime/valarray.h"
 
 // Starts building the slot; its first run is a strip.
 void NewObject(double slot);
@@ -20,3 +22,11 @@ double SaveObject(StrVal& file, double slot);
 // How objects built by code get normals: the remainder of the mode by 3,
 // keeping the sign of the mode.
 void SetSmoothingMode(double mode);
+
+// The triangles of frame 0 over all of the slot's sub-meshes.
+double GetTriangleCount(double slot);
+// Dimensions out to 3 x 9, all 0, then fills row k with corner k of the
+// triangle of that number, counted on through the sub-meshes' frame `frame`:
+// position x, y, z, u, v (as the render vertex holds them), colour, normal
+// x, y, z. A triangle, frame or slot that does not exist leaves it all 0.
+void GetObjectTriangle(double slot, double frame, double triangle, ValArray& out);

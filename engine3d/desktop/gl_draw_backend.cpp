@@ -35,6 +35,12 @@ public:
     void DrawBoxOutline(const Vec3* ends, uint32_t colour, int16_t width, bool lightsOn) override {
         GlDrawBoxOutline(*current, ends, colour, width, lightsOn);
     }
+    void DrawBillboard(int32_t sprite, Vec3 at, float scale) override {
+        current->RenderBillboard(sprite, at.x, at.y, at.z, scale);
+    }
+    void DrawText3D(int32_t font, const char* text, Vec3 at, float size) override {
+        current->RenderText3D(font, text, at.x, at.y, at.z, size);
+    }
 };
 
 GlDrawBackend backend;
