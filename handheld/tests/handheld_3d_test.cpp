@@ -155,7 +155,9 @@ TEST_F(Handheld3D, ABuiltCubeShowsItsNearFaceWhereThePerspectivePutsIt) {
         for (int32_t x = 0; x < 320; ++x) {
             const uint16_t p = BackPixel(x, y);
             const bool inside = x > d.left && x < d.right && y > d.top && y < d.bottom;
-            if (inside) ASSERT_EQ(p, kRed565) << x << ", " << y;
+            if (inside) {
+                ASSERT_EQ(p, kRed565) << x << ", " << y;
+            }
             ASSERT_NE(p, kBlue565) << x << ", " << y;
         }
 }
