@@ -53,9 +53,9 @@ void Rainbows3D::SetCameraUp(float x, float y, float z) {
 
 void Rainbows3D::SetCamera(float eyeX, float eyeY, float eyeZ, float targetX, float targetY, float targetZ) {
     cameraEye[0] = eyeX, cameraEye[1] = eyeY, cameraEye[2] = eyeZ;
-    cameraMatrix = LookAtMatrix({eyeX, eyeY, eyeZ}, {targetX, targetY, targetZ},
-                                {cameraUp[0], cameraUp[1], cameraUp[2]});
-    GetViewBackend().LoadModelView(cameraMatrix);
+    const Vec3 eye{eyeX, eyeY, eyeZ}, target{targetX, targetY, targetZ}, up{cameraUp[0], cameraUp[1], cameraUp[2]};
+    cameraMatrix = LookAtMatrix(eye, target, up);
+    GetViewBackend().LoadLookAt(eye, target, up, cameraMatrix);
     ResetEntityStack();
     ExtractFrustumPlanes();
 }
@@ -83,7 +83,7 @@ void Rainbows3D::Begin3D(float nearZ, float farZ, float fieldOfView) {
         OrthoMatrix(-aspect * h, aspect * h, -h, h, nearZ, farZ, projection);
         viewConeTan = TanOf(kEightyNineDegrees);
     }
-    backend.LoadProjection(projection);
+    backend.LoadSceneProjection(fieldOfView, aspect, nearZ, farZ, projection);
 
     backend.LoadModelView(IdentityMatrix());
     backend.ApplyDefault3DState();
@@ -98,8 +98,9 @@ void Rainbows3D::Begin3D(float nearZ, float farZ, float fieldOfView) {
     backend.BindTextures(-1, -1, 0);
 
     cameraEye[0] = cameraEye[1] = cameraEye[2] = 0.0f;
-    cameraMatrix = LookAtMatrix({0, 0, 0}, {0, 0, -1}, {cameraUp[0], cameraUp[1], cameraUp[2]});
-    backend.LoadModelView(cameraMatrix);
+    const Vec3 origin{0, 0, 0}, ahead{0, 0, -1}, up{cameraUp[0], cameraUp[1], cameraUp[2]};
+    cameraMatrix = LookAtMatrix(origin, ahead, up);
+    backend.LoadLookAt(origin, ahead, up, cameraMatrix);
     ResetEntityStack();
     ExtractFrustumPlanes();
 }

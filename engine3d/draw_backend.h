@@ -43,6 +43,11 @@ public:
     // normals, drawn black under the culling mode in force; then the sprite
     // textures and the lighting are as before.
     virtual void DrawCelOutline(const MeshDrawCall&) {}
+    // A backend that keeps every frame recorded (meshGpuHooks.recordFrames)
+    // draws one frame as recorded, under the entity's world matrix, instead
+    // of the blended, culled and effect-driven DrawMesh.
+    virtual bool DrawsRecordedFrames() const { return false; }
+    virtual void DrawRecordedFrame(MeshObjectX&, int32_t, const Matrix4&) {}
     // Debug shapes; lightsOn: some light is switched on and must be paused.
     virtual void DrawAxes(const Matrix4& camera, Vec3 at, bool lightsOn) = 0;
     virtual void DrawPoint(Vec3 point, uint32_t colour, float size, bool lightsOn) = 0;

@@ -24,6 +24,11 @@ struct MeshGpuHooks {
     // Makes a clamped, linearly filtered RGBA texture of width x height texels
     // (a cel ramp) and leaves it bound; returns its name, 0 for none.
     uint32_t (*uploadCelTexture)(int32_t width, int32_t height, const uint8_t* rgba) = nullptr;
+    // Where the drawing keeps each frame recorded: records every frame's
+    // render list after an expansion (into mesh.frameBufferSlots), and takes
+    // back the places of a sub-mesh that is released.
+    void (*recordFrames)(MeshObjectX& mesh) = nullptr;
+    void (*releaseFrameSlots)(int32_t count, const int32_t* slots) = nullptr;
 };
 
 // The sprite colour key of a renderer that was just built.

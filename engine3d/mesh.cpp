@@ -69,6 +69,10 @@ void MeshObjectX::TakeFrom(MeshObjectX& other) {
     lightFacing = other.lightFacing;
     textureA = other.textureA;
     textureB = other.textureB;
+    // The recorded places move with the frames; the source must not hand
+    // them back when it is destroyed.
+    frameBufferSlots = other.frameBufferSlots;
+    other.frameBufferSlots.Clear();
 }
 
 void MeshObjectX::FreeMeshGpuData(bool release) {
@@ -86,4 +90,8 @@ void MeshObjectX::FreeMeshGpuData(bool release) {
     staticBuffer = 0;
     streamBuffer = 0;
     celTexture = 0;
+    // Without release the places stay for the next expansion to record into.
+    if (release && frameBufferSlots.Count() > 0 && meshGpuHooks.releaseFrameSlots)
+        meshGpuHooks.releaseFrameSlots(frameBufferSlots.Count(), frameBufferSlots.Data());
+    if (release) frameBufferSlots.Clear();
 }

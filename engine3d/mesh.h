@@ -139,6 +139,9 @@ public:
     GrowArray<uint8_t> lightFacing;
     int32_t textureA = 0;
     int32_t textureB = 0;
+    // Where the drawing keeps frames recorded (the handheld): the recorded
+    // place of each frame, filled by the recording hook after expansion.
+    GrowArray<int32_t> frameBufferSlots;
 
 private:
     void TakeFrom(MeshObjectX& other);

@@ -51,6 +51,14 @@ void DrawCelOutline(Rainbows3D& e, MeshObjectX& mesh, const MeshFrame& first, co
 
 void Rainbows3D::DrawMeshFrame(MeshObjectX& mesh, int32_t startFrame, int32_t endFrame, float t, bool loop,
                                const uint32_t* table, int32_t tableCount) {
+    DrawBackend& backend = GetDrawBackend();
+    if (backend.DrawsRecordedFrames()) {
+        // The start frame as recorded; a frame outside the frames draws nothing.
+        if (startFrame < 0 || startFrame >= mesh.frames.Count()) return;
+        BuildEntityMatrix();
+        backend.DrawRecordedFrame(mesh, startFrame, CurrentEntity().worldMatrix);
+        return;
+    }
     if (mesh.frames.Count() == 0 || mesh.frames[0].packedVertices.Count() == 0) return;
     const FramePick pick = PickFrames(startFrame, endFrame, t, loop, mesh.frames.Count());
 
@@ -72,7 +80,6 @@ void Rainbows3D::DrawMeshFrame(MeshObjectX& mesh, int32_t startFrame, int32_t en
     }
     if (mesh.workVertices.Count() == 0) mesh.BuildRenderData();
 
-    DrawBackend& backend = GetDrawBackend();
     MeshDrawCall call;
     call.mesh = &mesh;
     call.count = mesh.workVertices.Count();

@@ -2,6 +2,7 @@
 // triangle lists with a fixed winding) and the per-frame bounds.
 #include <cmath>
 
+#include "engine3d/gpu_hooks.h"
 #include "engine3d/mesh.h"
 #include "engine3d/normal_table.h"
 #include "engine3d/render_data.h"
@@ -81,6 +82,7 @@ void MeshObjectX::BuildRenderData() {
     for (int32_t i = 0; i < colours.Count(); ++i) {
         if (colours[i] < kFirstNonColour && colours[i] != 0x00FFFFFFu) hasVertexColours = 1;
     }
+    if (meshGpuHooks.recordFrames) meshGpuHooks.recordFrames(*this);
 }
 
 void MeshObjectX::ComputeFrameBounds() {

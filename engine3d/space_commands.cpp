@@ -20,7 +20,7 @@ Rainbows3D& Engine3D() { return *engine.rainbows3D; }
 
 void Start3D(double nearZ, double farZ, double fieldOfView) {
     Rainbows3D& e = Engine3D();
-    e.ClearDepthBuffer();
+    if (GetViewBackend().StartClearsDepth()) e.ClearDepthBuffer();
     e.Begin3D(F(nearZ), F(farZ), F(fieldOfView));
     savedCullMode = 0;
     e.SetCullMode(0);

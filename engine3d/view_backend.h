@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "engine3d/matrix4.h"
+#include "engine3d/vec3.h"
 
 // The viewport (GL window coordinates, y from the bottom) and the two
 // matrices the projection commands map points through.
@@ -31,6 +32,14 @@ public:
     virtual void LoadProjection(const Matrix4& projection) = 0;
     virtual void LoadModelView(const Matrix4& modelView) = 0;
     virtual void MultiplyModelView(const Matrix4& matrix) = 0;
+    // The 3D start's projection: fov in degrees (0 or less: orthographic),
+    // aspect, near, far, and the matrix the engine built from them. A drawing
+    // API that builds its own projection from the values may ignore the matrix.
+    virtual void LoadSceneProjection(float, float, float, float, const Matrix4& projection) {
+        LoadProjection(projection);
+    }
+    // The camera: eye, target and up, and the look-at matrix built from them.
+    virtual void LoadLookAt(Vec3, Vec3, Vec3, const Matrix4& lookAt) { LoadModelView(lookAt); }
     // The 3D start's fixed render state (depth test, culling off, alpha test,
     // shading, lighting off, ...).
     virtual void ApplyDefault3DState() = 0;
@@ -38,6 +47,9 @@ public:
     // other modes change nothing.
     virtual void ApplyCullMode(int8_t mode) = 0;
     virtual void ClearDepthBuffer() = 0;
+    // Whether the 3D start command clears the depth buffer (a display that
+    // clears it with every frame it presents does not need it).
+    virtual bool StartClearsDepth() const { return true; }
     // Binds two sprites as the 3D textures (-1 switches a unit off).
     virtual void BindTextures(int32_t first, int32_t second, int32_t useTwin) = 0;
     // Back to the 2D view of the whole window.

@@ -3,6 +3,7 @@
 // shutdown frees nothing.
 #include <cstdio>
 
+#include "handheld/handheld_3d.h"
 #include "handheld/input_device.h"
 #include "handheld/opengl_rainbows.h"
 #include "handheld/sound_objects.h"
@@ -16,6 +17,8 @@ void EngineShutdown() {
     std::fflush(stdout);
     StopMusicAtShutdown();
 
+    // The 3D object outlives the renderer: its backends let go of it first.
+    InstallHandheld3D(nullptr);
     delete engine.renderer;
     engine.renderer = nullptr;
     delete engine.inputDevice;

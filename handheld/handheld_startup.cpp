@@ -6,6 +6,7 @@
 #include <string>
 
 #include "engine3d/rainbows3d.h"
+#include "handheld/handheld_3d.h"
 #include "handheld/handheld_files.h"
 #include "handheld/handheld_lifecycle.h"
 #include "handheld/input_device.h"
@@ -49,6 +50,8 @@ int32_t EngineStartup(uintptr_t instance, uintptr_t, const char*, int32_t, const
     engine.inputDevice = new InputDevice();
     CreateSoundObjects();
     engine.netSession = CreateNetSession();
+    // The 3D engine draws through the GL-like front end the display reset.
+    InstallHandheld3D(engine.renderer);
     engine.rainbows3D = new Rainbows3D(engine.renderer);
 
     // The clock counts from the epoch: its low 32 bits make the seed.
