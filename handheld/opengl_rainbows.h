@@ -6,46 +6,18 @@
 
 #include <cstdint>
 
+#include "media/sprite_table.h"
 #include "runtime/grow_array.h"
 
 struct SoftSurface;
 struct FontRecord;
 struct RgbaImage;
 
-// One vertex of the text and billboard quad batch (kept for the shared
-// layout; nothing fills it on the handheld).
-struct QuadVertex {
-    float x, y, z;
-    float u, v;
-};
-static_assert(sizeof(QuadVertex) == 20, "QuadVertex keeps the 20-byte layout");
-
-// One vertex of the polygon list: position, texture coordinate, colour.
-struct PolyVertex {
-    float x, y;
-    float u, v;
-    float red, green, blue, alpha;
-};
-static_assert(sizeof(PolyVertex) == 32, "PolyVertex keeps the 32-byte layout");
-
-// The desktop's sprite record; on the handheld the texture numbers are only
-// cleared and the texture size equals the picture size (-1 for a free slot).
-struct SpriteRecord {
-    uint32_t texture;
-    uint32_t twinTexture;
-    int16_t textureWidth, textureHeight;  // -1 when empty
-    int16_t imageWidth, imageHeight;      // 0 when empty
-    int16_t frameWidth, frameHeight;      // animation cell size; 0 = not set
-};
-
 // An offscreen screen: only the sprite slot that receives its picture.
 struct RenderTarget {
     int32_t sprite;
 };
 
-constexpr int kSpriteSlots = 65536;
-constexpr int kRenderTargets = 32;
-constexpr int kPictureLayers = 8;
 constexpr int kFontRecords = 32;
 
 class OpenGLRainbows {

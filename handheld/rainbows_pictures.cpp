@@ -13,7 +13,6 @@
 
 namespace {
 
-constexpr int32_t kScratchSpriteSlot = 0xFFDF;
 
 int32_t PowerOfTwoAround(int32_t size) {
     int32_t power = 2;

@@ -7,37 +7,13 @@
 #include <cstdint>
 
 #include "platform/window_system.h"
+#include "media/sprite_table.h"
 #include "runtime/grow_array.h"
-
-// One vertex of the text and billboard quad batch; handed to OpenGL as
-// interleaved arrays with a 20-byte stride.
-struct QuadVertex {
-    float x, y, z;
-    float u, v;
-};
-static_assert(sizeof(QuadVertex) == 20, "QuadVertex is handed to OpenGL with a 20-byte stride");
 
 // One corner of a textured quad: position in pixels, texture coordinate.
 struct QuadCorner {
     float x, y;
     float u, v;
-};
-
-// One vertex of the polygon list; handed to OpenGL as interleaved arrays with
-// a 32-byte stride (position at 0, texture coordinate at 8, colour at 16).
-struct PolyVertex {
-    float x, y;
-    float u, v;
-    float red, green, blue, alpha;
-};
-static_assert(sizeof(PolyVertex) == 32, "PolyVertex is handed to OpenGL with a 32-byte stride");
-
-struct SpriteRecord {
-    uint32_t texture;
-    uint32_t twinTexture;
-    int16_t textureWidth, textureHeight;  // -1 when empty
-    int16_t imageWidth, imageHeight;      // 0 when empty
-    int16_t frameWidth, frameHeight;      // animation cell size; 0 = not set
 };
 
 struct PictureLayer {
@@ -57,11 +33,7 @@ struct RenderTarget {
     int32_t sprite;
 };
 
-constexpr int kSpriteSlots = 65536;
-constexpr int kRenderTargets = 32;
-constexpr int kPictureLayers = 8;
 constexpr int kFontSlotBase = 0xFFE0;
-constexpr int kScratchSpriteSlot = 0xFFDF;
 // Quads drawn between two hand-overs of the queued drawing to the driver.
 constexpr int32_t kQuadsPerFlush = 1024;
 
