@@ -10,32 +10,26 @@
 #include <map>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "engine3d/cel_shading.h"
-#include "engine3d/desktop/effects_gl.h"
-#include "engine3d/desktop/gl_draw_backend.h"
 #include "engine3d/draw_commands.h"
 #include "engine3d/light_shader_commands.h"
-#include "engine3d/space_commands.h"
 #include "engine3d/tests/gl_scene_fixture.h"
-#include "media/desktop/gl_entry_points.h"
 
 namespace {
 
 constexpr int32_t kQuad = 20;
 constexpr int32_t kSphere = 21;
 constexpr int32_t kPictureSprite = 7;
-constexpr int32_t kNormalMapSprite = 8;  // every texel the normal (0, 0, 1): (128, 128, 255)
-constexpr int kPicture[3] = {200, 160, 120};
+constexpr int32_t kNormalMapSprite = 8;
+constexpr Rgb kNormal{128, 128, 255};  // the normal (0, 0, 1) as a texel
+constexpr Rgb kPicture{200, 160, 120};
 constexpr double kPi = 3.14159265358979;
 // Cleared background: no grey, so sphere pixels (grey or black) stand out.
 constexpr int kBackground[3] = {0, 0, 90};
 // A ramp of four even steps: s below 0.25, 0.5, 0.75 and above.
 constexpr uint8_t kRamp[4] = {64, 128, 192, 255};
-
-struct Rgb {
-    int r, g, b;
-};
 
 class EffectsPixelDrawTest : public GlSceneTest {
 protected:
@@ -46,44 +40,17 @@ protected:
 
     void SetUp() override {
         GlSceneTest::SetUp();
-        if (!renderer) return;
-        renderer->ApplyAlphaMode(0);
-        InstallDesktopDrawBackend(renderer);
-        InstallDesktopEffects(renderer);
-        savedEntryPoints = gl;
-        MakeTexture(kPictureSprite, kPicture[0], kPicture[1], kPicture[2]);
-        MakeTexture(kNormalMapSprite, 128, 128, 255);
+        if (IsSkipped() || HasFatalFailure()) return;
+        MakeSpriteTexture(kPictureSprite, kPicture, kPicture);
+        MakeSpriteTexture(kNormalMapSprite, kNormal, kNormal);
         BuildQuad();
         BuildSphere();
         SetCelRamp(*e, kRamp, 4);
     }
 
     void TearDown() override {
-        if (!renderer) return;
-        gl = savedEntryPoints;
-        InstallDesktopEffects(nullptr);
-        InstallDesktopDrawBackend(nullptr);
-        selectedTexture = selectedTexture2 = -1;
-        FreeCelRamp();
+        if (renderer) FreeCelRamp();
         GlSceneTest::TearDown();
-    }
-
-    void MakeTexture(int32_t sprite, int r, int g, int b) {
-        uint8_t pixels[4 * 4 * 4];
-        for (int i = 0; i < 16; ++i) {
-            pixels[i * 4] = static_cast<uint8_t>(r);
-            pixels[i * 4 + 1] = static_cast<uint8_t>(g);
-            pixels[i * 4 + 2] = static_cast<uint8_t>(b);
-            pixels[i * 4 + 3] = 255;
-        }
-        GLuint name = 0;
-        glGenTextures(1, &name);
-        glBindTexture(GL_TEXTURE_2D, name);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 4, 4, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
-        renderer->sprites[sprite].texture = name;
-        renderer->sprites[sprite].twinTexture = name;
     }
 
     // A 2 x 2 quad in the plane z = 0, u along x and v along y, its strip
@@ -152,11 +119,6 @@ protected:
         DrawObjectFrame(kSphere, 0);
     }
 
-    Rgb PixelAt(const std::vector<uint8_t>& rgb, int32_t x, int32_t y) const {
-        const uint8_t* p = rgb.data() + (static_cast<size_t>(windowHeight - 1 - y) * windowWidth + x) * 3;
-        return {p[0], p[1], p[2]};
-    }
-
     static bool IsBackground(Rgb p) {
         return std::abs(p.r - kBackground[0]) <= 1 && std::abs(p.g - kBackground[1]) <= 1 &&
                std::abs(p.b - kBackground[2]) <= 1;
@@ -191,8 +153,6 @@ protected:
         glGetFloatv(GL_CURRENT_COLOR, colour);
         EXPECT_EQ(colour[0] + colour[1] + colour[2], 3.0f);
     }
-
-    GlEntryPoints savedEntryPoints;
 };
 
 // The normal map's texel is the surface normal, so the dot3 product is the
@@ -209,11 +169,10 @@ TEST_F(EffectsPixelDrawTest, Dot3BrightnessFollowsTheLightsAngle) {
         const std::vector<uint8_t> screen = ReadScreen();
         for (const auto& at : {std::pair<int, int>{160, 120}, {140, 100}, {180, 140}}) {
             const Rgb p = PixelAt(screen, at.first, at.second);
-            const int expected[3] = {static_cast<int>(std::lround(kPicture[0] * c.brightness)),
-                                     static_cast<int>(std::lround(kPicture[1] * c.brightness)),
-                                     static_cast<int>(std::lround(kPicture[2] * c.brightness))};
-            const uint8_t rgb[3] = {static_cast<uint8_t>(p.r), static_cast<uint8_t>(p.g), static_cast<uint8_t>(p.b)};
-            EXPECT_TRUE(PixelNear(rgb, expected[0], expected[1], expected[2], 2))
+            const Rgb expected{static_cast<int>(std::lround(kPicture.r * c.brightness)),
+                               static_cast<int>(std::lround(kPicture.g * c.brightness)),
+                               static_cast<int>(std::lround(kPicture.b * c.brightness))};
+            EXPECT_TRUE(PixelNear(p, expected, 2))
                 << "light at " << c.angle << " degrees, pixel " << at.first << ", " << at.second;
         }
         ExpectDrawStateRestored();
@@ -322,9 +281,7 @@ TEST_F(EffectsPixelDrawTest, CelDrawLeavesNoRampForLaterDraws) {
     };
     const std::vector<uint8_t> before = plainDraw();
     const Rgb centre = PixelAt(before, 160, 120);
-    const uint8_t rgb[3] = {static_cast<uint8_t>(centre.r), static_cast<uint8_t>(centre.g),
-                            static_cast<uint8_t>(centre.b)};
-    EXPECT_TRUE(PixelNear(rgb, kPicture[0], kPicture[1], kPicture[2]));
+    EXPECT_TRUE(PixelNear(centre, kPicture));
 
     SetLight(-2, 0, 1000, 0, 1000, 0, 0, 0, 1);
     DrawObjectFrame(kSphere, 0);
@@ -353,15 +310,13 @@ TEST_F(EffectsPixelDrawTest, WithoutMultitextureTheEffectsDrawNarrowed) {
     DrawDot3Quad(135);  // from behind: black if the combiner had run
     std::vector<uint8_t> screen = ReadScreen();
     Rgb p = PixelAt(screen, 160, 120);
-    const uint8_t quad[3] = {static_cast<uint8_t>(p.r), static_cast<uint8_t>(p.g), static_cast<uint8_t>(p.b)};
-    EXPECT_TRUE(PixelNear(quad, kPicture[0], kPicture[1], kPicture[2]));
+    EXPECT_TRUE(PixelNear(p, kPicture));
     ExpectDrawStateRestored();
 
     DrawCelSphere(60, 1);
     screen = ReadScreen();
     p = PixelAt(screen, 160, 120);
-    const uint8_t centre[3] = {static_cast<uint8_t>(p.r), static_cast<uint8_t>(p.g), static_cast<uint8_t>(p.b)};
-    EXPECT_TRUE(PixelNear(centre, 255, 255, 255));
+    EXPECT_TRUE(PixelNear(p, {255, 255, 255}));
     // The rim: black just outside where the sphere ends on the centre row.
     int32_t x = 160;
     while (x < 320 && PixelAt(screen, x, 120).r == 255) ++x;

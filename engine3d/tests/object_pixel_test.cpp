@@ -4,36 +4,19 @@
 // leaves the state it promises.
 #include <GL/gl.h>
 #include <GL/glext.h>
-#include <gtest/gtest.h>
 
-#include <cstdlib>
+#include <string>
 #include <vector>
 
-#include "engine3d/desktop/gl_draw_backend.h"
-#include "engine3d/desktop/gl_view_backend.h"
 #include "engine3d/draw_commands.h"
-#include "engine3d/rainbows3d.h"
-#include "engine3d/space_commands.h"
-#include "engine3d/view_backend.h"
-#include "media/desktop/gl_entry_points.h"
-#include "media/desktop/opengl_rainbows.h"
-#include "platform/desktop/sdl_window_system.h"
-#include "runtime/engine_state.h"
+#include "engine3d/tests/gl_scene_fixture.h"
 
 namespace {
 
-intptr_t QuietWindowProc(WindowHandle, uint32_t, uintptr_t, intptr_t) { return 0; }
-
-constexpr int32_t kWidth = 320;
-constexpr int32_t kHeight = 240;
 constexpr int32_t kCube = 12;
 constexpr int32_t kHalvesSprite = 5;   // left half one colour, right half another
 constexpr int32_t kPlainSprite = 6;    // one colour
 constexpr uint32_t kFrontColour = 0x80C0FF;  // 0xBBGGRR: red 255, green 192, blue 128
-
-struct Rgb {
-    int r, g, b;
-};
 
 constexpr Rgb kLeftTexel{200, 100, 50};
 constexpr Rgb kRightTexel{100, 200, 250};
@@ -44,56 +27,19 @@ Rgb Modulate(Rgb a, Rgb b) {
     return {(a.r * b.r + 127) / 255, (a.g * b.g + 127) / 255, (a.b * b.b + 127) / 255};
 }
 
-class ObjectPixelTest : public ::testing::Test {
+class ObjectPixelTest : public GlSceneTest {
 protected:
+    ObjectPixelTest() {
+        windowWidth = 320;
+        windowHeight = 240;
+    }
+
     void SetUp() override {
-        if (!std::getenv("DISPLAY") && !std::getenv("SDL_VIDEODRIVER"))
-            GTEST_SKIP() << "no display: run the window tests under xvfb-run -a";
-        platform::InstallSdlWindowSystem();
-        SetGameWindowProc(QuietWindowProc);
-        renderer = new OpenGLRainbows;
-        ASSERT_EQ(renderer->CreateGameWindow(0, kWidth, kHeight, 0, 60, 0), 1);
-        renderer->Setup2DView(0, 0, 0, 0);
-        renderer->ApplyAlphaMode(0);
-        InstallDesktopViewBackend(renderer);
-        InstallDesktopDrawBackend(renderer);
-        savedEntryPoints = gl;
-        e = new Rainbows3D(renderer);
-        engine.rainbows3D = e;
-        MakeTexture(kHalvesSprite, kLeftTexel, kRightTexel);
-        MakeTexture(kPlainSprite, kPlainTexel, kPlainTexel);
+        GlSceneTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        MakeSpriteTexture(kHalvesSprite, kLeftTexel, kRightTexel);
+        MakeSpriteTexture(kPlainSprite, kPlainTexel, kPlainTexel);
         BuildCube();
-    }
-
-    void TearDown() override {
-        if (!renderer) return;
-        gl = savedEntryPoints;
-        engine.rainbows3D = nullptr;
-        delete e;
-        InstallDesktopDrawBackend(nullptr);
-        SetViewBackend(nullptr);
-        selectedTexture = selectedTexture2 = -1;
-        delete renderer;
-    }
-
-    void MakeTexture(int32_t sprite, Rgb left, Rgb right) {
-        uint8_t pixels[8 * 8 * 4];
-        for (int y = 0; y < 8; ++y) {
-            for (int x = 0; x < 8; ++x) {
-                const Rgb c = x < 4 ? left : right;
-                uint8_t* p = pixels + (y * 8 + x) * 4;
-                p[0] = static_cast<uint8_t>(c.r), p[1] = static_cast<uint8_t>(c.g), p[2] = static_cast<uint8_t>(c.b);
-                p[3] = 255;
-            }
-        }
-        GLuint name = 0;
-        glGenTextures(1, &name);
-        glBindTexture(GL_TEXTURE_2D, name);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 8, 8, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
-        renderer->sprites[sprite].texture = name;
-        renderer->sprites[sprite].twinTexture = name;
     }
 
     // A 2-unit cube, one strip per face, u running 0..1 across the front face
@@ -136,29 +82,6 @@ protected:
         DrawObjectFrame(kCube, 0);
     }
 
-    std::vector<uint8_t> ReadScreen() {
-        std::vector<uint8_t> rgb(static_cast<size_t>(kWidth) * kHeight * 3);
-        glFinish();
-        glReadBuffer(GL_BACK);
-        glPixelStorei(GL_PACK_ALIGNMENT, 1);
-        glReadPixels(0, 0, kWidth, kHeight, GL_RGB, GL_UNSIGNED_BYTE, rgb.data());
-        return rgb;
-    }
-
-    static Rgb PixelAt(const std::vector<uint8_t>& rgb, int32_t x, int32_t y) {
-        const uint8_t* p = rgb.data() + (static_cast<size_t>(kHeight - 1 - y) * kWidth + x) * 3;
-        return {p[0], p[1], p[2]};
-    }
-
-    static ::testing::AssertionResult Near(Rgb actual, Rgb expected) {
-        if (std::abs(actual.r - expected.r) <= 1 && std::abs(actual.g - expected.g) <= 1 &&
-            std::abs(actual.b - expected.b) <= 1)
-            return ::testing::AssertionSuccess();
-        return ::testing::AssertionFailure() << "got (" << actual.r << ", " << actual.g << ", " << actual.b
-                                             << "), expected (" << expected.r << ", " << expected.g << ", "
-                                             << expected.b << ")";
-    }
-
     // The client arrays and buffer binding a finished draw must leave.
     void ExpectArraysOff() {
         for (int unit = 1; unit >= 0; --unit) {
@@ -180,20 +103,16 @@ protected:
         EXPECT_EQ(colour[2], 1.0f);
         EXPECT_EQ(colour[3], renderer->drawingAlpha);
     }
-
-    OpenGLRainbows* renderer = nullptr;
-    Rainbows3D* e = nullptr;
-    GlEntryPoints savedEntryPoints;
 };
 
 TEST_F(ObjectPixelTest, TexturedVertexColouredCubeShowsItsColours) {
     DrawScene(kHalvesSprite, -1);
     const std::vector<uint8_t> screen = ReadScreen();
-    EXPECT_TRUE(Near(PixelAt(screen, 145, 120), Modulate(kFront, kLeftTexel)));
-    EXPECT_TRUE(Near(PixelAt(screen, 175, 100), Modulate(kFront, kRightTexel)));
-    EXPECT_TRUE(Near(PixelAt(screen, 175, 140), Modulate(kFront, kRightTexel)));
-    EXPECT_TRUE(Near(PixelAt(screen, 128, 120), {0, 0, 0}));
-    EXPECT_TRUE(Near(PixelAt(screen, 160, 88), {0, 0, 0}));
+    EXPECT_TRUE(PixelNear(PixelAt(screen, 145, 120), Modulate(kFront, kLeftTexel)));
+    EXPECT_TRUE(PixelNear(PixelAt(screen, 175, 100), Modulate(kFront, kRightTexel)));
+    EXPECT_TRUE(PixelNear(PixelAt(screen, 175, 140), Modulate(kFront, kRightTexel)));
+    EXPECT_TRUE(PixelNear(PixelAt(screen, 128, 120), {0, 0, 0}));
+    EXPECT_TRUE(PixelNear(PixelAt(screen, 160, 88), {0, 0, 0}));
     ExpectArraysOff();
     ExpectWhiteColour();
     EXPECT_EQ(glIsEnabled(GL_COLOR_MATERIAL), GL_TRUE);
@@ -228,14 +147,14 @@ TEST_F(ObjectPixelTest, SamePictureWithoutBufferObjects) {
         ExpectArraysOff();
     }
     // Shifted by half the texture, the left half of the face shows the right texels.
-    EXPECT_TRUE(Near(PixelAt(ReadScreen(), 145, 120), Modulate(kFront, kRightTexel)));
+    EXPECT_TRUE(PixelNear(PixelAt(ReadScreen(), 145, 120), Modulate(kFront, kRightTexel)));
 }
 
 TEST_F(ObjectPixelTest, TwoUnitsModulateAndLeaveNoArraysOn) {
     DrawScene(kHalvesSprite, kPlainSprite);
     const std::vector<uint8_t> screen = ReadScreen();
-    EXPECT_TRUE(Near(PixelAt(screen, 145, 120), Modulate(Modulate(kFront, kLeftTexel), kPlainTexel)));
-    EXPECT_TRUE(Near(PixelAt(screen, 175, 120), Modulate(Modulate(kFront, kRightTexel), kPlainTexel)));
+    EXPECT_TRUE(PixelNear(PixelAt(screen, 145, 120), Modulate(Modulate(kFront, kLeftTexel), kPlainTexel)));
+    EXPECT_TRUE(PixelNear(PixelAt(screen, 175, 120), Modulate(Modulate(kFront, kRightTexel), kPlainTexel)));
     ExpectArraysOff();
     ExpectWhiteColour();
     for (int unit = 1; unit >= 0; --unit) {
@@ -270,7 +189,7 @@ TEST_F(ObjectPixelTest, OneUnitWithoutMultitextureEntryPoints) {
     DrawScene(kHalvesSprite, -1);
     const std::vector<uint8_t> screen = ReadScreen();
     gl = savedEntryPoints;
-    EXPECT_TRUE(Near(PixelAt(screen, 145, 120), Modulate(kFront, kLeftTexel)));
+    EXPECT_TRUE(PixelNear(PixelAt(screen, 145, 120), Modulate(kFront, kLeftTexel)));
     EXPECT_EQ(screen, expected);
     ExpectArraysOff();
 }
@@ -278,7 +197,7 @@ TEST_F(ObjectPixelTest, OneUnitWithoutMultitextureEntryPoints) {
 TEST_F(ObjectPixelTest, ModelSlotWithoutTexturesDrawsUntextured) {
     e->Slot(kCube)->isModel = 1;
     DrawScene(kHalvesSprite, -1);
-    EXPECT_TRUE(Near(PixelAt(ReadScreen(), 145, 120), kFront));
+    EXPECT_TRUE(PixelNear(PixelAt(ReadScreen(), 145, 120), kFront));
     EXPECT_EQ(glIsEnabled(GL_TEXTURE_2D), GL_FALSE);
 }
 

@@ -2,58 +2,25 @@
 // square's volume, cast by a point light onto a white floor, leaves that
 // floor region half-way to black and the rest untouched, and the end of the
 // pass restores the 3D state.
-#include <GL/gl.h>
-#include <gtest/gtest.h>
-
 #include <cmath>
-#include <cstdlib>
 #include <vector>
 
-#include "engine3d/desktop/effects_gl.h"
-#include "engine3d/desktop/gl_view_backend.h"
 #include "engine3d/cel_shading.h"
 #include "engine3d/draw_effects.h"
 #include "engine3d/gpu_hooks.h"
 #include "engine3d/projection.h"
-#include "engine3d/rainbows3d.h"
-#include "engine3d/space_commands.h"
+#include "engine3d/tests/gl_scene_fixture.h"
 #include "engine3d/tests/mesh_test_support.h"
-#include "engine3d/view_backend.h"
-#include "media/desktop/opengl_rainbows.h"
-#include "platform/desktop/sdl_window_system.h"
-#include "runtime/engine_state.h"
 
 namespace {
 
 using mesh_test::Packed;
 
-intptr_t QuietWindowProc(WindowHandle, uint32_t, uintptr_t, intptr_t) { return 0; }
-
-class EffectsPixelTest : public ::testing::Test {
+class EffectsPixelTest : public GlSceneTest {
 protected:
-    static constexpr int32_t kWidth = 320;
-    static constexpr int32_t kHeight = 240;
-
-    void SetUp() override {
-        if (!std::getenv("DISPLAY") && !std::getenv("SDL_VIDEODRIVER"))
-            GTEST_SKIP() << "no display: run the window tests under xvfb-run -a";
-        platform::InstallSdlWindowSystem();
-        SetGameWindowProc(QuietWindowProc);
-        renderer = new OpenGLRainbows;
-        ASSERT_EQ(renderer->CreateGameWindow(0, kWidth, kHeight, 0, 60, 0), 1);
-        renderer->Setup2DView(0, 0, 0, 0);
-        InstallDesktopViewBackend(renderer);
-        InstallDesktopEffects(renderer);
-        e = new Rainbows3D(renderer);
-        engine.rainbows3D = e;
-    }
-
-    void TearDown() override {
-        engine.rainbows3D = nullptr;
-        InstallDesktopEffects(nullptr);
-        SetViewBackend(nullptr);
-        delete e;
-        delete renderer;
+    EffectsPixelTest() {
+        windowWidth = 320;
+        windowHeight = 240;
     }
 
     // A white floor at z -10 seen by a camera at the origin looking down -z.
@@ -72,22 +39,8 @@ protected:
         glEnd();
     }
 
-    std::vector<uint8_t> ReadBack() {
-        std::vector<uint8_t> rgb(static_cast<size_t>(kWidth) * kHeight * 3);
-        glFinish();
-        glReadBuffer(GL_BACK);
-        glPixelStorei(GL_PACK_ALIGNMENT, 1);
-        glReadPixels(0, 0, kWidth, kHeight, GL_RGB, GL_UNSIGNED_BYTE, rgb.data());
-        return rgb;
-    }
-
     // Red channel at (x, y from the top).
-    int Red(const std::vector<uint8_t>& rgb, int32_t x, int32_t y) {
-        return rgb[(static_cast<size_t>(kHeight - 1 - y) * kWidth + x) * 3];
-    }
-
-    OpenGLRainbows* renderer = nullptr;
-    Rainbows3D* e = nullptr;
+    int Red(const std::vector<uint8_t>& rgb, int32_t x, int32_t y) const { return PixelAt(rgb, x, y).r; }
 };
 
 // A square from (-1, -1) to (1, 1) at z -5, wound clockwise seen from +z
@@ -117,9 +70,9 @@ TEST_F(EffectsPixelTest, VolumeDarkensTheShadowedFloorHalfWay) {
     ASSERT_TRUE(e->shadowPass);
     e->DrawObject(0, 0, 0, 0, false);
     // Nothing of the caster itself reaches the colour buffer.
-    const std::vector<uint8_t> before = ReadBack();
-    for (int32_t y = 0; y < kHeight; y += 7)
-        for (int32_t x = 0; x < kWidth; x += 7) ASSERT_EQ(Red(before, x, y), 255) << x << ", " << y;
+    const std::vector<uint8_t> before = ReadScreen();
+    for (int32_t y = 0; y < windowHeight; y += 7)
+        for (int32_t x = 0; x < windowWidth; x += 7) ASSERT_EQ(Red(before, x, y), 255) << x << ", " << y;
 
     // The shadow on the floor: from the light through the square's corners,
     // x -4..0 and y -2..2 at z -10.
@@ -127,11 +80,11 @@ TEST_F(EffectsPixelTest, VolumeDarkensTheShadowedFloorHalfWay) {
     ASSERT_TRUE(ProjectToScreen(-4, 2, -10, left, top, depth));
     ASSERT_TRUE(ProjectToScreen(0, -2, -10, right, bottom, depth));
     e->SetShadowPass(false);
-    const std::vector<uint8_t> rgb = ReadBack();
+    const std::vector<uint8_t> rgb = ReadScreen();
 
     int32_t wrong = 0, shadowed = 0;
-    for (int32_t y = 0; y < kHeight; ++y) {
-        for (int32_t x = 0; x < kWidth; ++x) {
+    for (int32_t y = 0; y < windowHeight; ++y) {
+        for (int32_t x = 0; x < windowWidth; ++x) {
             const float cx = x + 0.5f, cy = y + 0.5f;
             const bool inside = cx > left + 1 && cx < right - 1 && cy > top + 1 && cy < bottom - 1;
             const bool outside = cx < left - 1 || cx > right + 1 || cy < top - 1 || cy > bottom + 1;
@@ -160,7 +113,7 @@ TEST_F(EffectsPixelTest, VolumeDarkensTheShadowedFloorHalfWay) {
     glGetFloatv(GL_CURRENT_COLOR, colour);
     EXPECT_TRUE(colour[0] == 1 && colour[1] == 1 && colour[2] == 1 && colour[3] == 1);
     GLubyte stencil = 9;
-    glReadPixels(static_cast<GLint>((left + right) / 2), kHeight / 2, 1, 1, GL_STENCIL_INDEX, GL_UNSIGNED_BYTE,
+    glReadPixels(static_cast<GLint>((left + right) / 2), windowHeight / 2, 1, 1, GL_STENCIL_INDEX, GL_UNSIGNED_BYTE,
                  &stencil);
     EXPECT_EQ(stencil, 0);
     slot.Clear();
@@ -169,9 +122,9 @@ TEST_F(EffectsPixelTest, VolumeDarkensTheShadowedFloorHalfWay) {
 TEST_F(EffectsPixelTest, EndingAPassThatIsNotRunningDrawsNothing) {
     DrawLitScene();
     e->SetShadowPass(false);
-    const std::vector<uint8_t> rgb = ReadBack();
-    for (int32_t y = 0; y < kHeight; y += 3)
-        for (int32_t x = 0; x < kWidth; x += 3) ASSERT_EQ(Red(rgb, x, y), 255) << x << ", " << y;
+    const std::vector<uint8_t> rgb = ReadScreen();
+    for (int32_t y = 0; y < windowHeight; y += 3)
+        for (int32_t x = 0; x < windowWidth; x += 3) ASSERT_EQ(Red(rgb, x, y), 255) << x << ", " << y;
     GLint value = 0;
     glGetIntegerv(GL_DEPTH_FUNC, &value);
     EXPECT_EQ(value, GL_LESS);  // as the 3D start left it
