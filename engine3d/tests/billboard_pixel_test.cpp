@@ -18,10 +18,7 @@ constexpr Rgb kBlack{0, 0, 0};
 
 class BillboardPixelTest : public GlSceneTest {
 protected:
-    BillboardPixelTest() {
-        windowWidth = 320;
-        windowHeight = 240;
-    }
+    BillboardPixelTest() : GlSceneTest(320, 240) {}
 
     // Camera 5 units in front of the origin looking at it.
     void StartScene() {

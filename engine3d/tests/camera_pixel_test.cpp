@@ -11,10 +11,7 @@ namespace {
 
 class CameraPixelTest : public GlSceneTest {
 protected:
-    CameraPixelTest() {
-        windowWidth = 320;
-        windowHeight = 240;
-    }
+    CameraPixelTest() : GlSceneTest(320, 240) {}
 
     // Red where the pixel (x, y from the top) is red.
     bool IsRed(const std::vector<uint8_t>& rgb, int32_t x, int32_t y) const {

@@ -33,10 +33,7 @@ constexpr uint8_t kRamp[4] = {64, 128, 192, 255};
 
 class EffectsPixelDrawTest : public GlSceneTest {
 protected:
-    EffectsPixelDrawTest() {
-        windowWidth = 320;
-        windowHeight = 240;
-    }
+    EffectsPixelDrawTest() : GlSceneTest(320, 240) {}
 
     void SetUp() override {
         GlSceneTest::SetUp();

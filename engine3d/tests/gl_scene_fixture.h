@@ -45,6 +45,9 @@ protected:
     static constexpr int32_t kWidth = 64;
     static constexpr int32_t kHeight = 64;
 
+    // A derived fixture may ask for another window size.
+    explicit GlSceneTest(int32_t width = kWidth, int32_t height = kHeight) : windowWidth(width), windowHeight(height) {}
+
     static intptr_t QuietWindowProc(WindowHandle, uint32_t, uintptr_t, intptr_t) { return 0; }
 
     void SetUp() override {
@@ -132,9 +135,8 @@ protected:
         record.imageWidth = record.imageHeight = 8;
     }
 
-    // A derived fixture may ask for another window size in its constructor.
-    int32_t windowWidth = kWidth;
-    int32_t windowHeight = kHeight;
+    const int32_t windowWidth;
+    const int32_t windowHeight;
     OpenGLRainbows* renderer = nullptr;
     Rainbows3D* e = nullptr;
     GlEntryPoints savedEntryPoints = gl;

@@ -29,10 +29,7 @@ Rgb Modulate(Rgb a, Rgb b) {
 
 class ObjectPixelTest : public GlSceneTest {
 protected:
-    ObjectPixelTest() {
-        windowWidth = 320;
-        windowHeight = 240;
-    }
+    ObjectPixelTest() : GlSceneTest(320, 240) {}
 
     void SetUp() override {
         GlSceneTest::SetUp();

@@ -18,10 +18,7 @@ using mesh_test::Packed;
 
 class EffectsPixelTest : public GlSceneTest {
 protected:
-    EffectsPixelTest() {
-        windowWidth = 320;
-        windowHeight = 240;
-    }
+    EffectsPixelTest() : GlSceneTest(320, 240) {}
 
     // A white floor at z -10 seen by a camera at the origin looking down -z.
     void DrawLitScene() {
