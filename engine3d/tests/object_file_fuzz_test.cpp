@@ -4,7 +4,6 @@
 // write into a failure. OBJECT_FUZZ_ROUNDS raises the rounds for a longer run.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <climits>
 #include <cstdlib>
 #include <string>
@@ -14,30 +13,12 @@
 #include "engine3d/rainbows3d.h"
 #include "engine3d/tests/kmo_bytes.h"
 #include "engine3d/tests/mesh_test_support.h"
+#include "runtime/tests/fuzz_replay.h"
 
 namespace {
 
+using fuzz_replay::Random;
 using mesh_test::WriteBytes;
-
-class Random {
-public:
-    explicit Random(uint32_t seed) : x_(seed ? seed : 1) {}
-    uint32_t Next() {
-        x_ ^= x_ << 13;
-        x_ ^= x_ >> 17;
-        x_ ^= x_ << 5;
-        return x_;
-    }
-    size_t Below(size_t n) { return n ? Next() % n : 0; }
-
-private:
-    uint32_t x_;
-};
-
-int Rounds(int normal) {
-    const char* text = std::getenv("OBJECT_FUZZ_ROUNDS");
-    return text && std::atoi(text) > 0 ? std::atoi(text) : normal;
-}
 
 std::string Mutate(const std::string& seed, Random& rng, bool text) {
     std::string b = seed;
@@ -105,12 +86,12 @@ TEST_F(ObjectFileFuzz, MutatedFilesLoadOrFailCleanly) {
         "2\n4 0 0 0 0 0 1 1 0 0 0 0 1 1 1 0 0 0 1 0 1 0 0 0 1\n4 0 0 1 0 0 1 1 0 1 0 0 1 1 1 1 0 0 1 0 1 1 0 0 1\n";
     const std::string model = ";KMW\n[textures]\ncount = 1\n1 = none.png\n[objects]\ncount = 2\n1 = a.kmo\n2 = b.txt\n1ta = 1\n";
 
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+    const fuzz_replay::Budget budget(3);
     Random rng(20240611);
-    const int rounds = Rounds(1500);
+    const int rounds = fuzz_replay::Rounds("OBJECT_FUZZ_ROUNDS", 1500);
     int loaded = 0;
     Rainbows3D r3d(nullptr);
-    for (int round = 0; round < rounds && std::chrono::steady_clock::now() < end; ++round) {
+    for (int round = 0; round < rounds && budget.Left(); ++round) {
         const int kind = static_cast<int>(rng.Below(3));
         MeshObjectX mesh;
         if (kind == 0) {

@@ -6,7 +6,6 @@
 
 #include <sys/stat.h>
 
-#include <chrono>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -16,40 +15,13 @@
 #include "runtime/engine_state.h"
 #include "runtime/strval.h"
 #include "runtime/tests/archive_builder.h"
+#include "runtime/tests/fuzz_replay.h"
 
 namespace {
 
 using namespace archive_test;
-
-class Random {
-public:
-    explicit Random(uint32_t seed) : x_(seed ? seed : 1) {}
-    uint32_t Next() {
-        x_ ^= x_ << 13;
-        x_ ^= x_ >> 17;
-        x_ ^= x_ << 5;
-        return x_;
-    }
-    size_t Below(size_t n) { return n ? Next() % n : 0; }
-
-private:
-    uint32_t x_;
-};
-
-int Rounds(int normal) {
-    const char* text = std::getenv("ARCHIVE_FUZZ_ROUNDS");
-    return text && std::atoi(text) > 0 ? std::atoi(text) : normal;
-}
-
-// Keeps a slow sanitizer run inside its time budget.
-class Budget {
-public:
-    explicit Budget(int seconds) : end_(std::chrono::steady_clock::now() + std::chrono::seconds(seconds)) {}
-    bool Left() const { return std::chrono::steady_clock::now() < end_; }
-
-private:
-    std::chrono::steady_clock::time_point end_;
-};
+using fuzz_replay::Budget;
+using fuzz_replay::Random;
 
 // One mutation of the kinds that matter for this format: bit flips, boundary
 // values over 32-bit fields, truncation, and inserted or removed bytes.
@@ -116,7 +88,7 @@ TEST_F(ArchiveFuzz, MutatedContainersGiveCleanAnswers) {
     const std::string container = scratch.Root() + "/fuzz.sbx";
     Random rng(20240601);
     Budget budget(15);
-    const int rounds = Rounds(3000);
+    const int rounds = fuzz_replay::Rounds("ARCHIVE_FUZZ_ROUNDS", 3000);
     int extracted = 0;
     for (int round = 0; round < rounds && budget.Left(); ++round) {
         const Bytes bytes = Mutate(seeds[round % 2], rng);
@@ -157,7 +129,7 @@ TEST_F(ArchiveFuzz, MutatedStreamsUnpackWithinBounds) {
     }
     Random rng(777);
     Budget budget(15);
-    const int rounds = Rounds(20000);
+    const int rounds = fuzz_replay::Rounds("ARCHIVE_FUZZ_ROUNDS", 20000);
     UnpackState* state = CreateUnpackState(1);
     for (int round = 0; round < rounds && budget.Left(); ++round) {
         const auto& seed = seeds[static_cast<size_t>(round) % seeds.size()];
