@@ -47,7 +47,8 @@ TEST_F(BillboardPixelTest, SpriteStandsOnTheProjectedPointUnderEveryCulling) {
         EXPECT_TRUE(PixelNear(PixelAt(screen, x + 10, y - 10), kRight)) << "culling " << culling;
         EXPECT_TRUE(PixelNear(PixelAt(screen, x, y + 10), kBlack)) << "culling " << culling;
         // Nothing where the second billboard would have stood.
-        EXPECT_TRUE(PixelNear(PixelAt(screen, windowWidth - x - 10, windowHeight - y - 10), kBlack)) << "culling " << culling;
+        EXPECT_TRUE(PixelNear(PixelAt(screen, windowWidth - x - 10, windowHeight - y - 10), kBlack))
+            << "culling " << culling;
 
         const GLboolean culled = glIsEnabled(GL_CULL_FACE);
         GLint front = 0;

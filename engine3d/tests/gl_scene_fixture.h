@@ -46,7 +46,8 @@ protected:
     static constexpr int32_t kHeight = 64;
 
     // A derived fixture may ask for another window size.
-    explicit GlSceneTest(int32_t width = kWidth, int32_t height = kHeight) : windowWidth(width), windowHeight(height) {}
+    explicit GlSceneTest(int32_t width = kWidth, int32_t height = kHeight)
+        : windowWidth(width), windowHeight(height) {}
 
     static intptr_t QuietWindowProc(WindowHandle, uint32_t, uintptr_t, intptr_t) { return 0; }
 
@@ -80,6 +81,7 @@ protected:
         SetLightBackend(nullptr);
         shaderApi = ShaderApi();
         SetViewBackend(nullptr);
+        // Engine state the tests change, back to how a new run starts.
         selectedTexture = selectedTexture2 = -1;
         savedCullMode = 0;
         engine.currentFont = 0;
