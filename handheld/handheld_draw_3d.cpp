@@ -93,15 +93,15 @@ void RecordFrames(MeshObjectX& mesh) {
 
 void ReleaseFrameSlots(int32_t count, const int32_t* slots) { freeSlots.insert(freeSlots.end(), slots, slots + count); }
 
+int32_t SpriteColourKey() { return current ? current->spriteColorKey : kDefaultSpriteColourKey; }
+
 // The picture is converted as a sprite would be and dropped: no texture name.
 uint32_t ReadModelPicture(const RgbaImage& image) {
     SoftSurface surface;
-    surface.UploadImageTexture(image, current ? current->spriteColorKey : kDefaultSpriteColourKey, nullptr);
+    surface.UploadImageTexture(image, SpriteColourKey(), nullptr);
     FreeSoftSurface(surface);
     return 0;
 }
-
-int32_t SpriteColourKey() { return current ? current->spriteColorKey : kDefaultSpriteColourKey; }
 
 }  // namespace
 

@@ -52,6 +52,27 @@ void BindVertexBuffer(const MeshDrawCall& call) {
     }
 }
 
+// Points the vertex array at the draw's positions: in the mesh's buffer
+// object when the driver has them (then array offsets are relative to the
+// buffer and the returned base is null), else straight from memory.
+struct VertexSource {
+    const char* base = nullptr;
+    bool buffers = false;
+};
+
+VertexSource BindPositions(const MeshDrawCall& call) {
+    VertexSource source;
+    source.buffers = gl.glBindBufferARB != nullptr && gl.glGenBuffersARB && gl.glBufferDataARB;
+    source.base = reinterpret_cast<const char*>(call.source);
+    if (source.buffers) {
+        BindVertexBuffer(call);
+        source.base = nullptr;
+    }
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glVertexPointer(3, GL_FLOAT, kStride, source.base + offsetof(MeshVertex, position));
+    return source;
+}
+
 // Which client arrays a draw switched on, to switch them off again.
 struct ArraysOn {
     bool secondUnit = false;
@@ -131,15 +152,20 @@ ArraysOn CelUnits(const OpenGLRainbows& renderer, const MeshDrawCall& call, cons
     return on;
 }
 
-// Texturing off on both units, then the renderer's sprite binding as it was
-// (with the draw's texture table): takes the cel ramp off unit 1.
-void RestoreSpriteTextures(OpenGLRainbows& renderer, const MeshDrawCall& call) {
+// Texturing off on both units.
+void TexturingOff() {
     if (gl.glActiveTextureARB) {
         gl.glActiveTextureARB(GL_TEXTURE1_ARB);
         glDisable(GL_TEXTURE_2D);
         gl.glActiveTextureARB(GL_TEXTURE0_ARB);
     }
     glDisable(GL_TEXTURE_2D);
+}
+
+// Texturing off, then the renderer's sprite binding as it was (with the
+// draw's texture table): takes the cel ramp off unit 1.
+void RestoreSpriteTextures(OpenGLRainbows& renderer, const MeshDrawCall& call) {
+    TexturingOff();
     renderer.BindSprite(renderer.boundSprite, renderer.secondBoundSprite, renderer.boundTwin, call.table);
 }
 
@@ -149,14 +175,8 @@ bool GlTakesEffectVertexValues() { return gl.glMultiTexCoord2fARB != nullptr; }
 
 void GlDrawMesh(OpenGLRainbows& renderer, const MeshDrawCall& call) {
     glColor4f(1, 1, 1, renderer.drawingAlpha);
-    const bool buffers = gl.glBindBufferARB != nullptr && gl.glGenBuffersARB && gl.glBufferDataARB;
-    const char* base = reinterpret_cast<const char*>(call.source);
-    if (buffers) {
-        BindVertexBuffer(call);
-        base = nullptr;
-    }
-    glEnableClientState(GL_VERTEX_ARRAY);
-    glVertexPointer(3, GL_FLOAT, kStride, base + offsetof(MeshVertex, position));
+    const VertexSource source = BindPositions(call);
+    const char* base = source.base;
 
     // The effects need the client texture unit switch; without it they draw plain.
     const bool units = gl.glClientActiveTextureARB != nullptr;
@@ -198,7 +218,7 @@ void GlDrawMesh(OpenGLRainbows& renderer, const MeshDrawCall& call) {
     if (on.firstUnit) glDisableClientState(GL_TEXTURE_COORD_ARRAY);
     if (on.colours) glDisableClientState(GL_COLOR_ARRAY);
     if (normals) glDisableClientState(GL_NORMAL_ARRAY);
-    if (buffers) gl.glBindBufferARB(GL_ARRAY_BUFFER_ARB, 0);
+    if (source.buffers) gl.glBindBufferARB(GL_ARRAY_BUFFER_ARB, 0);
 
     if (gl.glActiveTextureARB) {
         gl.glActiveTextureARB(GL_TEXTURE1_ARB);
@@ -215,21 +235,9 @@ void GlDrawMesh(OpenGLRainbows& renderer, const MeshDrawCall& call) {
 void GlDrawCelOutline(OpenGLRainbows& renderer, const MeshDrawCall& call) {
     glPushMatrix();
     glMultMatrixf(call.world.m);
-    const bool buffers = gl.glBindBufferARB != nullptr && gl.glGenBuffersARB && gl.glBufferDataARB;
-    const char* base = reinterpret_cast<const char*>(call.source);
-    if (buffers) {
-        // Refilling the stream buffer sizes it anew for the pushed-out vertices.
-        BindVertexBuffer(call);
-        base = nullptr;
-    }
-    glEnableClientState(GL_VERTEX_ARRAY);
-    glVertexPointer(3, GL_FLOAT, kStride, base + offsetof(MeshVertex, position));
-    if (gl.glActiveTextureARB) {
-        gl.glActiveTextureARB(GL_TEXTURE1_ARB);
-        glDisable(GL_TEXTURE_2D);
-        gl.glActiveTextureARB(GL_TEXTURE0_ARB);
-    }
-    glDisable(GL_TEXTURE_2D);
+    // Refilling the stream buffer sizes it anew for the pushed-out vertices.
+    const VertexSource source = BindPositions(call);
+    TexturingOff();
     glDisable(GL_LIGHTING);
     glEnable(GL_COLOR_MATERIAL);
     glColor3f(0, 0, 0);
@@ -241,7 +249,7 @@ void GlDrawCelOutline(OpenGLRainbows& renderer, const MeshDrawCall& call) {
 
     renderer.BindSprite(renderer.boundSprite, renderer.secondBoundSprite, renderer.boundTwin, call.table);
     if (call.lightMask != 0) glEnable(GL_LIGHTING);
-    if (buffers) gl.glBindBufferARB(GL_ARRAY_BUFFER_ARB, 0);
+    if (source.buffers) gl.glBindBufferARB(GL_ARRAY_BUFFER_ARB, 0);
     glPopMatrix();
     glColor4f(1, 1, 1, renderer.drawingAlpha);
 }
