@@ -10,6 +10,12 @@
 // larger files are refused rather than wrapped or cut.
 constexpr int32_t kMaxPictureSide = 16384;
 
+// The most pixels one decoded picture or movie frame may have (8000 x 8000,
+// well above any screen). Readers refuse larger ones from the header, before
+// any pixel memory is allocated: a few hundred KB of compressed file can
+// otherwise ask for gigabytes.
+constexpr int64_t kMaxPicturePixels = 64'000'000;
+
 // The "no colour key" value of every key argument.
 constexpr int32_t kNoColorKey = -1;
 
