@@ -1,6 +1,6 @@
 // The engine's life cycle as every program sees it: start-up, the frame step
 // and its clock commands, and the shutdown. Each program links its own
-// implementation (the desktop one lives in runtime/desktop/).
+// implementation (the desktop one lives in desktop/).
 #pragma once
 
 #include <cstdint>

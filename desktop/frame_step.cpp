@@ -2,6 +2,7 @@
 // procedure and the run-time screen-mode change.
 #include <GL/gl.h>
 
+#include "desktop/desktop_lifecycle.h"
 #include "engine3d/rainbows3d.h"
 #include "media/desktop/input_device.h"
 #include "media/desktop/music.h"
@@ -10,7 +11,6 @@
 #include "platform/host.h"
 #include "platform/window_system.h"
 #include "runtime/convert.h"
-#include "runtime/desktop/desktop_lifecycle.h"
 #include "runtime/engine_state.h"
 #include "runtime/errors.h"
 #include "runtime/lifecycle_trace.h"

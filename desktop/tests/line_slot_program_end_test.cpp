@@ -7,10 +7,10 @@
 
 #include <string>
 
+#include "desktop/desktop_lifecycle.h"
 #include "platform/host.h"
 #include "platform/testing/fake_clock.h"
 #include "platform/testing/fake_window_system.h"
-#include "runtime/desktop/desktop_lifecycle.h"
 #include "runtime/errors.h"
 #include "runtime/ini_commands.h"
 #include "runtime/line_slot.h"

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <string>
 
+#include "desktop/desktop_lifecycle.h"
 #include "engine3d/desktop/effects_gl.h"
 #include "engine3d/desktop/gl_draw_backend.h"
 #include "engine3d/desktop/gl_lights_shaders.h"
@@ -19,7 +20,6 @@
 #include "platform/host.h"
 #include "platform/window_system.h"
 #include "runtime/archive.h"
-#include "runtime/desktop/desktop_lifecycle.h"
 #include "runtime/engine_state.h"
 #include "runtime/error_log.h"
 #include "runtime/errors.h"

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "desktop/desktop_lifecycle.h"
 #include "media/desktop/input_device.h"
 #include "media/desktop/music.h"
 #include "media/desktop/opengl_rainbows.h"
@@ -17,7 +18,6 @@
 #include "platform/window_system.h"
 #include "runtime/archive.h"
 #include "runtime/convert.h"
-#include "runtime/desktop/desktop_lifecycle.h"
 #include "runtime/engine_state.h"
 #include "runtime/error_log.h"
 #include "runtime/errors.h"

@@ -10,12 +10,12 @@
 #include <sstream>
 #include <string>
 
+#include "desktop/desktop_lifecycle.h"
 #include "media/desktop/input_device.h"
 #include "media/desktop/opengl_rainbows.h"
 #include "platform/host.h"
 #include "platform/testing/fake_clock.h"
 #include "platform/testing/fake_window_system.h"
-#include "runtime/desktop/desktop_lifecycle.h"
 #include "runtime/engine_state.h"
 #include "runtime/error_log.h"
 #include "runtime/errors.h"
