@@ -4,7 +4,7 @@
 #include <string>
 
 #include "game/game_entry.h"
-#include "handheld/program_folder.h"
+#include "handheld/program/program_folder.h"
 #include "platform/device/sim_program.h"
 
 int main(int argc, char** argv) {

@@ -1,11 +1,16 @@
-# One static library per folder: every .cpp directly in the folder goes in, so
-# adding a file never touches a CMakeLists.txt. Tests live in <folder>/tests.
+# One static library per folder (or per list of folders in DIR): every .cpp
+# directly in them goes in, so adding a file never touches a CMakeLists.txt.
+# Tests live in <folder>/tests.
 function(spotwen_library name)
-  cmake_parse_arguments(ARG "" "DIR" "DEPS;PRIVATE_DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "DIR;DEPS;PRIVATE_DEPS" ${ARGN})
   if(NOT ARG_DIR)
     set(ARG_DIR ${CMAKE_CURRENT_SOURCE_DIR})
   endif()
-  file(GLOB sources CONFIGURE_DEPENDS ${ARG_DIR}/*.cpp ${ARG_DIR}/*.c)
+  set(sources)
+  foreach(dir IN LISTS ARG_DIR)
+    file(GLOB dir_sources CONFIGURE_DEPENDS ${dir}/*.cpp ${dir}/*.c)
+    list(APPEND sources ${dir_sources})
+  endforeach()
   if(NOT sources)
     set(sources ${PROJECT_SOURCE_DIR}/cmake/empty.cpp)
   endif()

@@ -9,7 +9,7 @@
 
 #include <string>
 
-#include "handheld/handheld_files.h"
+#include "handheld/files/handheld_files.h"
 #include "platform/device/sim_control.h"
 #include "runtime/archive.h"
 #include "runtime/engine_state.h"

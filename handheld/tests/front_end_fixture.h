@@ -9,7 +9,7 @@
 #include <new>
 #include <vector>
 
-#include "handheld/soft_gl.h"
+#include "handheld/soft_gl/soft_gl.h"
 
 namespace softgl {
 

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <limits>
 
-#include "handheld/fixed_convert.h"
+#include "handheld/soft_gl/fixed_convert.h"
 #include "handheld/tests/front_end_fixture.h"
 #include "swr/projection.h"
 

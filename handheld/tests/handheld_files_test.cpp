@@ -9,8 +9,8 @@
 #include <cstring>
 #include <string>
 
-#include "handheld/handheld_files.h"
-#include "handheld/no_case_files.h"
+#include "handheld/files/handheld_files.h"
+#include "handheld/files/no_case_files.h"
 #include "handheld/tests/card_fixture.h"
 #include "platform/device/sim_control.h"
 #include "runtime/archive.h"

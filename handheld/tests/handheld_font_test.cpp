@@ -6,8 +6,8 @@
 #include <cstdio>
 #include <string>
 
-#include "handheld/font_record.h"
-#include "handheld/handheld_video.h"
+#include "handheld/display/handheld_video.h"
+#include "handheld/renderer/font_record.h"
 #include "handheld/tests/soft_test_support.h"
 #include "media/default_font.h"
 #include "media/picture_save.h"

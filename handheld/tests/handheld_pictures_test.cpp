@@ -6,11 +6,11 @@
 #include <memory>
 #include <string>
 
-#include "handheld/font_record.h"
-#include "handheld/handheld_video.h"
-#include "handheld/opengl_rainbows.h"
+#include "handheld/display/handheld_video.h"
+#include "handheld/display/upper_memory.h"
+#include "handheld/renderer/font_record.h"
+#include "handheld/renderer/opengl_rainbows.h"
 #include "handheld/tests/soft_test_support.h"
-#include "handheld/upper_memory.h"
 #include "media/bmp_reader.h"
 #include "media/default_font.h"
 #include "media/picture_save.h"

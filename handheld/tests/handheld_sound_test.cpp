@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "handheld/sound_device.h"
-#include "handheld/sound_objects.h"
+#include "handheld/sound/sound_device.h"
+#include "handheld/sound/sound_objects.h"
 #include "handheld/tests/card_fixture.h"
 #include "media/desktop/music.h"
 #include "media/desktop/sound_commands.h"

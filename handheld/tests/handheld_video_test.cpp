@@ -1,7 +1,7 @@
 // The display over the simulated device: start-up and shutdown register
 // words, flips at vertical sync, the blitter's words for every operation,
 // odd-pixel addresses, fills with clipping and blending, and lines.
-#include "handheld/handheld_video.h"
+#include "handheld/display/handheld_video.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -13,8 +13,8 @@
 #include <utility>
 #include <vector>
 
-#include "handheld/soft_gl.h"
-#include "handheld/upper_memory.h"
+#include "handheld/display/upper_memory.h"
+#include "handheld/soft_gl/soft_gl.h"
 #include "platform/device/sim_control.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "handheld/program_folder.h"
+#include "handheld/program/program_folder.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // The handheld's number formatter, clock arithmetic, sleep, debug output,
 // shell command and file-name prompt, installed into the shared runtime.
-#include "handheld/runtime_services.h"
+#include "handheld/program/runtime_services.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>

@@ -2,9 +2,9 @@
 // copies, transposition, the placeholder and the BMP dump.
 #include <gtest/gtest.h>
 
-#include "handheld/soft_surface.h"
+#include "handheld/renderer/soft_surface.h"
 #include "handheld/tests/soft_test_support.h"
-#include "handheld/handheld_video.h"
+#include "handheld/display/handheld_video.h"
 #include "media/rgba_image.h"
 
 using namespace softtest;

@@ -3,9 +3,9 @@
 // picture, and the blend routines' exact RGB565 arithmetic.
 #include <gtest/gtest.h>
 
-#include "handheld/soft_surface.h"
+#include "handheld/renderer/soft_surface.h"
 #include "handheld/tests/soft_test_support.h"
-#include "handheld/handheld_video.h"
+#include "handheld/display/handheld_video.h"
 #include "media/rgba_image.h"
 
 using namespace softtest;

@@ -7,8 +7,8 @@
 #include <fstream>
 #include <iterator>
 
-#include "handheld/handheld_video.h"
-#include "handheld/upper_memory.h"
+#include "handheld/display/handheld_video.h"
+#include "handheld/display/upper_memory.h"
 #include "platform/device/sim_control.h"
 #include "platform/host.h"
 

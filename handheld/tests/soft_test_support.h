@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "handheld/soft_surface.h"
+#include "handheld/renderer/soft_surface.h"
 #include "media/rgba_image.h"
 
 namespace softtest {

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "handheld/handheld_video.h"
-#include "handheld/opengl_rainbows.h"
+#include "handheld/display/handheld_video.h"
+#include "handheld/renderer/opengl_rainbows.h"
 #include "handheld/tests/soft_test_support.h"
 #include "platform/device/sim_control.h"
 

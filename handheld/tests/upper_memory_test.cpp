@@ -1,7 +1,7 @@
 // Upper memory over the simulated device: block counts, first fit around the
 // reserved runs, freeing, out-of-window pointers, the mmuhack branches and
 // the aliasing of the frame buffers with their reserved runs.
-#include "handheld/upper_memory.h"
+#include "handheld/display/upper_memory.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
