@@ -31,6 +31,11 @@ using platform::Windows;
 
 namespace {
 
+// A viewport change on the desktop first ends the 3D shadow pass.
+void EndShadowPass() {
+    if (engine.rainbows3D) engine.rainbows3D->SetShadowPass(false);
+}
+
 // The program's folder: the module path cut at its last separator (the first
 // character is never examined); without a separator the whole name stays.
 std::string ProgramFolder() {
@@ -82,6 +87,7 @@ int32_t EngineStartup(uintptr_t instance, uintptr_t, const char*, int32_t showMo
     InstallDesktopEffects(engine.renderer);
     InstallDesktopLightBackend();
     InstallDesktopShaderApi();
+    SetViewportHook(EndShadowPass);
     TraceLifecycle("3D");
 
     IsaacSeed(static_cast<uint32_t>(static_cast<uint64_t>(RawClockMs())));

@@ -11,6 +11,9 @@
 #include <string>
 
 #include "desktop/desktop_lifecycle.h"
+#include "engine3d/gpu_hooks.h"
+#include "engine3d/rainbows3d.h"
+#include "media/commands/commands_2d.h"
 #include "media/desktop/input_device.h"
 #include "media/desktop/opengl_rainbows.h"
 #include "platform/host.h"
@@ -266,6 +269,23 @@ TEST_F(LifecycleTest, SingletonsAreMadeAndFreedInTheirFixedOrder) {
                                               "sound freed", "network session closed", "archive readers freed",
                                               "window destroyed"}));
     SetLifecycleTraceSink(nullptr);
+}
+
+int32_t viewWidthAtPassEnd = -1;
+void RecordPassEnd() { viewWidthAtPassEnd = engine.renderer->viewWidth; }
+
+TEST_F(LifecycleTest, AViewportChangeEndsThe3DShadowPassBeforeTheViewChanges) {
+    StartEngine();
+    const ShadowPassHooks installed = shadowPassHooks;
+    shadowPassHooks.begin = nullptr;
+    shadowPassHooks.end = RecordPassEnd;
+    engine.rainbows3D->SetShadowPass(true);
+    viewWidthAtPassEnd = -1;
+    SetViewport(10, 20, 30, 32);
+    shadowPassHooks = installed;
+    EXPECT_FALSE(engine.rainbows3D->shadowPass);
+    EXPECT_EQ(viewWidthAtPassEnd, engine.renderer->width);  // still the full-screen view
+    EXPECT_EQ(engine.renderer->viewWidth, 30);
 }
 
 }  // namespace

@@ -3,7 +3,5 @@
 #pragma once
 #include "handheld/renderer/opengl_rainbows.h"
 
-// The viewport command leaves the 3D shadow pass alone here.
-constexpr bool kViewportEndsShadowPass = false;
 // A sprite whose file name does not resolve is reported on standard output.
 constexpr bool kReportUnresolvedSprite = true;

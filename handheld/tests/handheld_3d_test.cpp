@@ -19,6 +19,7 @@
 #include "handheld/renderer/opengl_rainbows.h"
 #include "handheld/soft_gl/soft_gl.h"
 #include "handheld/tests/soft_test_support.h"
+#include "media/commands/commands_2d.h"
 #include "runtime/engine_state.h"
 #include "runtime/strval.h"
 
@@ -386,6 +387,14 @@ TEST_F(Handheld3D, EndingTheSceneReturnsToTheTwoDView) {
     EXPECT_NEAR(d.right, 40, 1);
     EXPECT_NEAR(d.bottom, 60, 1);
     EXPECT_EQ(BackPixel(25, 40), kBlue565);
+}
+
+TEST_F(Handheld3D, TheViewportCommandLeavesTheShadowPassAlone) {
+    e->shadowPass = true;
+    SetViewport(10, 20, 30, 32);
+    EXPECT_TRUE(e->shadowPass);
+    EXPECT_EQ(renderer->viewWidth, 30);
+    e->shadowPass = false;
 }
 
 TEST_F(Handheld3D, PointsCannotBeProjectedAndTheOutputsStayAsTheyWere) {

@@ -8,7 +8,6 @@
 #include <cmath>
 #include <cstdio>
 
-#include "engine3d/rainbows3d.h"
 #include "renderer.h"
 #include "runtime/archive.h"
 #include "runtime/convert.h"
@@ -21,6 +20,8 @@ namespace {
 constexpr int32_t kFonts = 32;
 constexpr int32_t kBumpKey = 0x8000FF;
 constexpr double kCrossfadeMs = 1500.0;
+
+ViewportHook viewportHook = nullptr;
 
 float ToFloat(double value) { return static_cast<float>(value); }
 int32_t ToColor(double value) { return static_cast<int32_t>(DoubleToColor(value)); }
@@ -115,10 +116,12 @@ void GrabBackground() {
 }
 
 void SetViewport(double x, double y, double width, double height) {
-    if (kViewportEndsShadowPass && engine.rainbows3D) engine.rainbows3D->SetShadowPass(false);
+    if (viewportHook) viewportHook();
     if (engine.renderer)
         engine.renderer->Setup2DView(DoubleToInt(x), DoubleToInt(y), DoubleToInt(width), DoubleToInt(height));
 }
+
+void SetViewportHook(ViewportHook hook) { viewportHook = hook; }
 
 void GetScreenSize(double& width, double& height) {
     width = engine.renderer ? engine.renderer->width : 0;

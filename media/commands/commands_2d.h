@@ -12,7 +12,11 @@ void SetAlphaMode(double alpha);
 void CrossfadeBackground(StrVal& file);
 void Loadbmp(StrVal& file);
 void GrabBackground();
+// The viewport command runs the viewport hook first, if one is installed:
+// the desktop program installs one that ends the 3D shadow pass.
 void SetViewport(double x, double y, double width, double height);
+using ViewportHook = void (*)();
+void SetViewportHook(ViewportHook hook);
 void GetScreenSize(double& width, double& height);
 double GetPixel(double x, double y);
 void SaveScreen(const StrVal& file);

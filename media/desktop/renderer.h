@@ -4,7 +4,5 @@
 #pragma once
 #include "media/desktop/opengl_rainbows.h"
 
-// The viewport command first ends the 3D shadow pass.
-constexpr bool kViewportEndsShadowPass = true;
 // A sprite whose file name does not resolve just answers 0.
 constexpr bool kReportUnresolvedSprite = false;
