@@ -16,7 +16,6 @@
 #include "gl_window.h"
 #include "media/commands/commands_2d.h"
 #include "picture_fixtures.h"
-#include "desktop/desktop_lifecycle.h"
 #include "media/png_reader.h"
 #include "media/rgba_image.h"
 #include "platform/host.h"
@@ -312,7 +311,7 @@ TEST_F(Command2D, CrossfadeRunsAboutNinetyFramesAndEndsOnTheNewPicture) {
     renderer->StartFrameTimer();
     renderer->SetFrameRate(60);
     renderer->nextFrameTime = renderer->NowMs();
-    engine.startMs = RawClockMs();
+    engine.startMs = renderer->NowMs();  // the engine clock reads the renderer's
 
     const std::string oldFile = WriteBmp("old.bmp", 320, 240, Solid(320, 240, 200, 0, 0));
     const std::string newFile = WriteBmp("new.bmp", 320, 240, Solid(320, 240, 0, 200, 0));
