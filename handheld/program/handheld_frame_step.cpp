@@ -3,7 +3,7 @@
 // buttons end the program, then the frame is presented and the per-frame
 // drawing state reset.
 #include "engine3d/rainbows3d.h"
-#include "handheld/input/input_device.h"
+#include "handheld/device/input_device.h"
 #include "handheld/program/handheld_lifecycle.h"
 #include "handheld/renderer/opengl_rainbows.h"
 #include "runtime/convert.h"

@@ -3,8 +3,8 @@
 // shutdown frees nothing.
 #include <cstdio>
 
+#include "handheld/device/input_device.h"
 #include "handheld/draw3d/handheld_3d.h"
-#include "handheld/input/input_device.h"
 #include "handheld/renderer/opengl_rainbows.h"
 #include "handheld/sound/sound_objects.h"
 #include "net/net_session.h"

@@ -6,9 +6,9 @@
 #include <string>
 
 #include "engine3d/rainbows3d.h"
+#include "handheld/device/input_device.h"
 #include "handheld/draw3d/handheld_3d.h"
 #include "handheld/files/handheld_files.h"
-#include "handheld/input/input_device.h"
 #include "handheld/program/handheld_lifecycle.h"
 #include "handheld/program/program_folder.h"
 #include "handheld/program/runtime_services.h"

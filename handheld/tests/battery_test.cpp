@@ -5,9 +5,9 @@
 #include <cstring>
 #include <vector>
 
-#include "handheld/program/battery.h"
-#include "handheld/program/device_identity.h"
-#include "handheld/program/platform_answers.h"
+#include "handheld/device/battery.h"
+#include "handheld/device/device_identity.h"
+#include "handheld/device/platform_answers.h"
 #include "platform/device/sim_id_bus.h"
 #include "platform/device/sim_input.h"
 #include "platform/device/sim_power.h"

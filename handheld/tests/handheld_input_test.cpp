@@ -10,9 +10,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "handheld/input/button_map.h"
-#include "handheld/input/input_device.h"
-#include "handheld/program/platform_answers.h"
+#include "handheld/device/button_map.h"
+#include "handheld/device/input_device.h"
+#include "handheld/device/platform_answers.h"
 #include "platform/device/sim_input.h"
 #include "platform/device/device_io.h"
 #include "platform/device/sim_control.h"

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "handheld/input/input_types.h"
+#include "handheld/device/input_types.h"
 
 // Bits of the word read from the button device (set = pressed).
 enum ButtonBit : uint32_t {

@@ -1,7 +1,7 @@
 // InputDevice over the button device, "/dev/GPIO", and the touch screen,
 // "/dev/touchscreen/wm97xx" with its calibration file "/etc/pointercal".
 // Every device access goes through the device seam.
-#include "handheld/input/input_device.h"
+#include "handheld/device/input_device.h"
 
 #include <fcntl.h>
 
@@ -9,8 +9,8 @@
 #include <cstring>
 #include <string>
 
-#include "handheld/input/button_map.h"
-#include "handheld/program/platform_answers.h"
+#include "handheld/device/button_map.h"
+#include "handheld/device/platform_answers.h"
 #include "platform/device/device_io.h"
 
 namespace {

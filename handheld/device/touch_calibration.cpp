@@ -1,5 +1,5 @@
 // Parsing of the calibration file and the raw-to-screen map.
-#include "handheld/input/touch_calibration.h"
+#include "handheld/device/touch_calibration.h"
 
 #include <climits>
 #include <cstdlib>

@@ -1,5 +1,5 @@
 // Decode of the button word into joystick 0 and the scan-code key map.
-#include "handheld/input/button_map.h"
+#include "handheld/device/button_map.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // ReadDeviceId: the I2C transfer that reads the identity memory, and the
 // drive identity request as the fallback.
-#include "handheld/program/device_identity.h"
+#include "handheld/device/device_identity.h"
 
 #include <fcntl.h>
 

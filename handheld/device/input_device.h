@@ -6,8 +6,8 @@
 
 #include <cstdint>
 
-#include "handheld/input/input_types.h"
-#include "handheld/input/touch_calibration.h"
+#include "handheld/device/input_types.h"
+#include "handheld/device/touch_calibration.h"
 #include "platform/window_handle.h"
 
 constexpr int32_t kTouchScreenWidth = 320;

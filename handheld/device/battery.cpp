@@ -1,5 +1,5 @@
 // ReadBatteryPercent over the battery device or the converter device.
-#include "handheld/program/battery.h"
+#include "handheld/device/battery.h"
 
 #include <fcntl.h>
 

@@ -1,13 +1,13 @@
 // GetPlatformInfo's handheld answers, installed as its override. "TIME" and
 // unknown keys keep the shared answers.
-#include "handheld/program/platform_answers.h"
+#include "handheld/device/platform_answers.h"
 
 #include <cstring>
 #include <string>
 
-#include "handheld/input/input_device.h"
-#include "handheld/program/battery.h"
-#include "handheld/program/device_identity.h"
+#include "handheld/device/battery.h"
+#include "handheld/device/device_identity.h"
+#include "handheld/device/input_device.h"
 #include "runtime/engine_state.h"
 #include "runtime/platform_info.h"
 
