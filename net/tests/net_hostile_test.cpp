@@ -1,6 +1,7 @@
-// A hosted session under attack from a raw participant: broken headers,
+// A hosted session under attack from raw participants: broken headers,
 // oversize packets, forged senders and answers, floods of messages, players
-// and connections. The host must stay up and lose nothing of honest peers.
+// and connections, silent sockets and peers that stop reading. The host must
+// stay up, serve honest peers promptly and lose nothing of theirs unreported.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
