@@ -3,7 +3,8 @@
 #   bash build.sh play   install what is missing, build, start the game
 #   bash build.sh play-handheld   the same for the handheld program in its window
 #   bash build.sh test   install what is missing, build, run every test, then
-#                        build and run them again under ASan and UBSan
+#                        build and run them again under ASan and UBSan, and
+#                        the network tests once more under TSan
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -34,6 +35,16 @@ configure_and_build() {  # dir, extra cmake args...
   cmake --build "$dir" -j "$(jobs)"
 }
 
+# The network thread shares each session with the main thread: its test
+# program (sessions and the network library) runs once more under TSan.
+run_thread_checked_tests() {
+  cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSPOTWEN_TSAN=ON \
+    -DSPOTWEN_BENCH=OFF >/dev/null
+  cmake --build build-tsan -j "$(jobs)" --target net_tests
+  TSAN_OPTIONS=halt_on_error=1 \
+    ctest --test-dir build-tsan/net -j "$(jobs)" --output-on-failure --timeout 300
+}
+
 run_tests() {  # dir
   SDL_AUDIODRIVER=dummy xvfb-run -a -s "-screen 0 1024x768x24" \
     ctest --test-dir "$1" -j "$(jobs)" --output-on-failure --timeout 300
@@ -57,6 +68,7 @@ case "${1:-play}" in
     configure_and_build build-sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSPOTWEN_SANITIZE=ON -DSPOTWEN_BENCH=OFF
     ASAN_OPTIONS=abort_on_error=1 LSAN_OPTIONS=suppressions=$PWD/tools/lsan_suppressions.txt \
       UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 run_tests build-sanitize
+    run_thread_checked_tests
     ;;
   *)
     echo "usage: bash build.sh [play|play-handheld|test]" >&2

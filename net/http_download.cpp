@@ -3,8 +3,6 @@
 // on success, so a failed download never destroys the old file.
 #include "net/http_download.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cctype>
@@ -17,6 +15,7 @@
 #include "platform/host.h"
 #include "platform/nl/nl.h"
 #include "runtime/convert.h"
+#include "runtime/file_system_access.h"
 
 namespace {
 
@@ -142,15 +141,11 @@ double HttpGetToFile(const StrVal& host, const StrVal& path, double port, const 
 
     bool ok = socket != NL_INVALID && nlConnect(socket, &address);
     if (ok) {
-        std::vector<char> name(target.begin(), target.end());
-        const char suffix[] = ".XXXXXX";
-        name.insert(name.end(), suffix, suffix + sizeof suffix);
-        fd = mkstemp(name.data());
+        // The download keeps the replaced file's mode; a new file gets the
+        // default less the umask.
+        fd = CreateReplacement(target, temporary);
         ok = fd >= 0;
-        if (ok) {
-            temporary = name.data();
-            fchmod(fd, 0644);
-        }
+        if (!ok) temporary.clear();
     }
     ok = ok && nlWrite(socket, request, requestLength) == requestLength;
     if (ok) group = nlGroupCreate();

@@ -2,6 +2,7 @@
 // engine keeps one of, with its creation at start-up and its end at shutdown.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "platform/nl/nl.h"
@@ -9,7 +10,6 @@
 constexpr int kNetHeaderSize = 17;
 constexpr int kNetMaxPayload = 1024;
 constexpr int kNetMaxName = 127;       // characters; the field holds one more
-constexpr int kNetQueueLimit = 256;    // messages per peer queue or reply queue
 constexpr int32_t kNetFirstPeerId = 101;
 
 enum NetMessageKind : uint8_t {
@@ -53,6 +53,11 @@ struct NetQueuedMessage {
     NLsocket source;  // the socket it was read from (host: who may send what)
 };
 
+// A queue (a player's texts, or the answers) holds at most this much memory;
+// a reader that falls behind for seconds still loses nothing.
+constexpr size_t kNetQueueBytes = 4 * 1024 * 1024;
+constexpr int kNetQueueLimit = static_cast<int>(kNetQueueBytes / sizeof(NetQueuedMessage));
+
 struct MessageQueue {
     NetQueuedMessage* head;
     NetQueuedMessage* tail;
@@ -90,7 +95,7 @@ struct NetSession {
     MessageQueue inbox;
     MessageQueue replyQueue;
     NLthreadID thread;        // the running network thread, joined when it stops
-    int32_t droppedMessages;  // messages dropped because a queue was full
+    int32_t droppedMessages;  // dropped because a queue was full; under the mutex
 };
 
 // Start-up's creation: empty lists, sockets -1, next id 101, no request peer,
@@ -111,5 +116,6 @@ void AppendMessage(MessageQueue& queue, NetQueuedMessage* entry);
 void UnlinkMessage(MessageQueue& queue, NetQueuedMessage* entry);
 void FreeMessageQueue(MessageQueue& queue);
 // Appends a copy of message unless the queue holds kNetQueueLimit already;
-// false (and the session's drop count grows) when it was dropped.
+// false (and the session's drop count grows) when it was dropped. The caller
+// holds the mutex and reports the drop to the diagnostic log.
 bool QueueCopy(NetSession& session, MessageQueue& queue, const NetMessage& message, NLsocket source);

@@ -4,12 +4,15 @@
 // the players registered on it.
 #include "net/net_thread.h"
 
+#include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <thread>
 #include <vector>
 
 #include "net/net_message.h"
+#include "runtime/error_log.h"
 
 namespace {
 
@@ -18,12 +21,22 @@ constexpr int kCycleMs = 10;
 constexpr int kStopPollMs = 50;
 // Messages taken from the server connection per cycle; the rest wait in the
 // socket for the next cycle, so a flood cannot grow the inbox without end.
-constexpr int kConnectionReadsPerCycle = kNetQueueLimit;
+constexpr int kConnectionReadsPerCycle = 256;
+// Connections taken from the listening socket per cycle, so that none waits
+// there behind a full table: those beyond the cap are closed at once.
+constexpr int kAcceptsPerCycle = 256;
+constexpr int kDropReportMs = 1000;
+
+std::atomic<int> helloTimeoutMs{kNetHelloTimeoutMs};
+
+using Clock = std::chrono::steady_clock;
 
 struct Connection {
     NLsocket socket;
     int players;
-    bool own;  // the hosting program's own connection to itself
+    bool own;      // the hosting program's own connection to itself
+    bool greeted;  // its hello was answered (the own connection needs none)
+    Clock::time_point accepted;
 };
 
 struct NetThread {
@@ -31,6 +44,11 @@ struct NetThread {
     NLint group = NL_INVALID;
     std::vector<Connection> connections;
     NetMessage work{};
+    // Queue drops already written to the diagnostic log, and when.
+    int32_t reportedDrops = 0;
+    Clock::time_point lastDropReport{};
+    int32_t lastDropFrom = 0;
+    int32_t lastDropTo = 0;
 };
 
 void Lock(NetSession& s) { nlMutexLock(&s.mutex); }
@@ -96,6 +114,17 @@ bool SenderAllowed(NetThread& t, const Connection& c, const NetMessage& m) {
     return ownPlayer;
 }
 
+// Participants that have not said hello in time go, so that sockets which
+// never speak cannot hold the table.
+void DropSilentConnections(NetThread& t) {
+    Clock::time_point deadline = Clock::now() - std::chrono::milliseconds(helloTimeoutMs.load());
+    std::vector<NLsocket> silent;
+    for (const Connection& c : t.connections) {
+        if (!c.greeted && c.accepted < deadline) silent.push_back(c.socket);
+    }
+    for (NLsocket socket : silent) DropConnection(t, socket);
+}
+
 void AppendInbox(NetSession& s, const NetMessage& m, NLsocket source) {
     NetQueuedMessage* entry = new NetQueuedMessage();
     entry->message = m;
@@ -148,23 +177,27 @@ void ReadConnection(NetThread& t) {
 // Step 4; false when the session has ended.
 bool ReadParticipants(NetThread& t) {
     NetSession& s = *t.session;
-    NLsocket accepted = nlAcceptConnection(s.listenSocket);
-    if (accepted != NL_INVALID) {
+    for (int i = 0; i < kAcceptsPerCycle; ++i) {
+        NLsocket accepted = nlAcceptConnection(s.listenSocket);
+        if (accepted == NL_INVALID) {
+            NLenum error = nlGetError();
+            if (error == NL_SYSTEM_ERROR || error == NL_NOT_LISTEN) {
+                Lock(s);
+                s.stopFlag = 1;
+                Unlock(s);
+                return false;
+            }
+            break;
+        }
         if (static_cast<int>(t.connections.size()) >= kNetMaxConnections ||
             !nlGroupAddSocket(t.group, accepted)) {
             nlClose(accepted);
-        } else {
-            t.connections.push_back(Connection{accepted, 0, IsOwnConnection(s, accepted)});
+            continue;
         }
-    } else {
-        NLenum error = nlGetError();
-        if (error == NL_SYSTEM_ERROR || error == NL_NOT_LISTEN) {
-            Lock(s);
-            s.stopFlag = 1;
-            Unlock(s);
-            return false;
-        }
+        bool own = IsOwnConnection(s, accepted);
+        t.connections.push_back(Connection{accepted, 0, own, own, Clock::now()});
     }
+    DropSilentConnections(t);
     NLsocket ready[kPollMax];
     NLint count = nlPollGroup(t.group, NL_READ_STATUS, ready, kPollMax, 0);
     for (NLint i = 0; i < count; ++i) {
@@ -182,6 +215,32 @@ bool ReadParticipants(NetThread& t) {
     return true;
 }
 
+void NoteDrop(NetThread& t, const NetMessage& m) {
+    t.lastDropFrom = m.header.from;
+    t.lastDropTo = m.header.to;
+}
+
+// Writes queue drops to the diagnostic log, at most once a second (always
+// when final), without the mutex held.
+void ReportDrops(NetThread& t, bool final) {
+    NetSession& s = *t.session;
+    Lock(s);
+    int32_t dropped = s.droppedMessages;
+    Unlock(s);
+    if (dropped == t.reportedDrops) return;
+    Clock::time_point now = Clock::now();
+    if (!final && t.reportedDrops != 0 && now - t.lastDropReport < std::chrono::milliseconds(kDropReportMs))
+        return;
+    char line[160];
+    std::snprintf(line, sizeof line,
+                  "Network: a full queue dropped %d message(s), the last from %d to %d (%d in all)",
+                  static_cast<int>(dropped - t.reportedDrops), static_cast<int>(t.lastDropFrom),
+                  static_cast<int>(t.lastDropTo), static_cast<int>(dropped));
+    AppendErrorLog(line);
+    t.reportedDrops = dropped;
+    t.lastDropReport = now;
+}
+
 // Step 5: texts for this program's players.
 void DeliverLocal(NetThread& t) {
     NetSession& s = *t.session;
@@ -194,7 +253,7 @@ void DeliverLocal(NetThread& t) {
             bool taken = false;
             for (NetPeer* p = s.localPeers.head; p; p = p->next) {
                 if (p->id != m.header.to) continue;
-                QueueCopy(s, p->queue, m, entry->source);
+                if (!QueueCopy(s, p->queue, m, entry->source)) NoteDrop(t, m);
                 if (m.header.to != -1) {
                     taken = true;
                     break;
@@ -291,6 +350,7 @@ void Serve(NetThread& t) {
                 SetPayload(answer, p->name, static_cast<int>(std::strlen(p->name)));
             } else {
                 SetPayloadInt(answer, 1);
+                if (Connection* c = FindConnection(t, entry->source)) c->greeted = true;
             }
             Answer(s, answer, from);
             break;
@@ -318,7 +378,7 @@ void TakeAnswers(NetThread& t) {
                     }
                 }
             } else if (m.header.kind >= 100) {
-                QueueCopy(s, s.replyQueue, m, entry->source);
+                if (!QueueCopy(s, s.replyQueue, m, entry->source)) NoteDrop(t, m);
             }
         }
         entry = next;
@@ -353,8 +413,10 @@ void* NetThreadMain(void* data) {
         DeliverLocal(t);
         if (hosting) Serve(t);
         TakeAnswers(t);
+        ReportDrops(t, false);
         std::this_thread::sleep_for(std::chrono::milliseconds(kCycleMs));
     }
+    ReportDrops(t, true);
     // The accepted sockets and the group are the thread's own; the listening
     // and connection sockets stay for the reset or shutdown to close.
     for (const Connection& c : t.connections) nlClose(c.socket);
@@ -365,6 +427,8 @@ void* NetThreadMain(void* data) {
     Unlock(s);
     return nullptr;
 }
+
+void SetNetHelloTimeoutMs(int ms) { helloTimeoutMs = ms; }
 
 bool StartNetThread(NetSession& session) {
     Lock(session);

@@ -111,31 +111,29 @@ void CloseFile(int fd) {
     if (fd >= 0) close(fd);
 }
 
-namespace {
-
 // A fresh file in target's folder that nobody else holds; the short name
 // keeps a target name near the file system's limit writable.
-int CreateSibling(const std::string& target, std::string& siblingPath) {
+int CreateReplacement(const std::string& target, std::string& temporaryPath) {
     static unsigned counter = 0;
     size_t slash = target.rfind('/');
     std::string folder = slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
+    int fd = -1;
     for (int attempt = 0; attempt < 100; ++attempt) {
-        siblingPath = folder + ".save" + std::to_string(getpid()) + "-" + std::to_string(counter++) + ".tmp";
-        int fd = open(siblingPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
-        if (fd >= 0 || errno != EEXIST) return fd;
+        temporaryPath = folder + ".save" + std::to_string(getpid()) + "-" + std::to_string(counter++) + ".tmp";
+        fd = open(temporaryPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
+        if (fd >= 0 || errno != EEXIST) break;
     }
-    return -1;
+    if (fd < 0) return -1;
+    struct stat old{};
+    if (stat(target.c_str(), &old) == 0) fchmod(fd, old.st_mode & 07777);
+    return fd;
 }
-
-}  // namespace
 
 bool ReplaceFileContents(const std::string& target, const std::string& content) {
     if (target.empty()) return false;
     std::string temporary;
-    int fd = CreateSibling(target, temporary);
+    int fd = CreateReplacement(target, temporary);
     if (fd < 0) return false;
-    struct stat old{};
-    if (stat(target.c_str(), &old) == 0) fchmod(fd, old.st_mode & 07777);
     bool written = WriteFully(fd, content.data(), content.size()) && fsync(fd) == 0;
     written = (close(fd) == 0) && written;
     if (written && rename(temporary.c_str(), target.c_str()) == 0) return true;

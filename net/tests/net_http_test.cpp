@@ -3,6 +3,8 @@
 // large file, refused texts, and a session left undisturbed.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <atomic>
 #include <fstream>
 #include <sstream>
@@ -156,6 +158,37 @@ TEST_F(NetHttp, RefusesTextsThatWouldChangeTheRequest) {
     EXPECT_EQ(HttpGetToFile("127.0.0.1", "/a", server.port, StrVal("")), 0);
     // The server saw no request at all from those.
     EXPECT_EQ(server.Request(), "");
+}
+
+TEST_F(NetHttp, TheFileKeepsItsModeAndANewOneFollowsTheUmask) {
+    struct Case {
+        const char* what;
+        bool exists;
+        mode_t oldMode;
+        mode_t mask;
+        mode_t expected;
+    } cases[] = {
+        {"private file", true, 0600, 022, 0600},
+        {"group-writable file", true, 0664, 077, 0664},
+        {"new file, umask 022", false, 0, 022, 0644},
+        {"new file, umask 077", false, 0, 077, 0600},
+    };
+    mode_t saved = umask(022);
+    for (const Case& c : cases) {
+        unlink(target.c_str());
+        if (c.exists) {
+            WriteFile(target, "old");
+            ASSERT_EQ(chmod(target.c_str(), c.oldMode), 0);
+        }
+        umask(c.mask);
+        TinyHttpServer server("HTTP/1.0 200 OK\r\n\r\nnew");
+        EXPECT_EQ(Get(server.port), 1) << c.what;
+        EXPECT_EQ(ReadFile(target), "new") << c.what;
+        struct stat st{};
+        ASSERT_EQ(stat(target.c_str(), &st), 0) << c.what;
+        EXPECT_EQ(st.st_mode & 07777, c.expected) << c.what;
+    }
+    umask(saved);
 }
 
 TEST(NetHttpHeader, EndsAtTheSecondLineEndWhateverTheReads) {

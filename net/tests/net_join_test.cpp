@@ -119,7 +119,10 @@ TEST(NetJoin, FindingNoServerFailsAndLeavesNothingRunning) {
     uint16_t closedPort = nettest::FreePort();
     int64_t start = nettest::NowMs();
     EXPECT_EQ(JoinSession("", StrVal(std::to_string(closedPort).c_str())), 0);
-    EXPECT_LT(nettest::NowMs() - start, 12000);
+    // A refusal fails the join at once, not after the wait for an id.
+    int64_t took = nettest::NowMs() - start;
+    std::printf("[ NetJoin ] a refused join took %lld ms\n", static_cast<long long>(took));
+    EXPECT_LT(took, 2000);
     EXPECT_EQ(engine.netSession->runningFlag, 0);
     EXPECT_EQ(engine.netSession->connectionSocket, NL_INVALID);
     CloseNetSession(engine.netSession);

@@ -137,6 +137,14 @@ TEST_F(NetLibrary, ReportsEndsAndErrors) {
 
     EXPECT_EQ(nlRead(9999, buffer, 16), NL_INVALID);
     EXPECT_EQ(nlGetError(), NL_INVALID_SOCKET);
+
+    // A port where nothing listens refuses the connect itself.
+    NLsocket refused = nlOpen(0, NL_RELIABLE_PACKETS);
+    NLaddress nobody{};
+    ASSERT_TRUE(nlGetAddrFromName("127.0.0.1", &nobody));
+    nlSetAddrPort(&nobody, nettest::FreePort());
+    EXPECT_FALSE(nlConnect(refused, &nobody));
+    EXPECT_EQ(nlGetError(), NL_CON_REFUSED);
 }
 
 TEST_F(NetLibrary, PollListsOnlySocketsWithAWholePacket) {
@@ -276,7 +284,34 @@ TEST_F(NetLibrary, AddressesAndTheirTexts) {
     EXPECT_EQ(all[0].port, 0);
 }
 
-TEST(NetLibraryThreads, MutexesNeedNoInitAndRefuseRecursionAndStrangers) {
+TEST(NetLibraryThreads, MutexesNeedNoInitAndThreadsJoin) {
+    NLmutex m = nullptr;
+    ASSERT_TRUE(nlMutexInit(&m));
+    static int ran = 0;
+    NLthreadID id = nlThreadCreate(
+        [](void* p) -> void* {
+            NLmutex* mutex = static_cast<NLmutex*>(p);
+            nlMutexLock(mutex);
+            ran = 1;
+            nlMutexUnlock(mutex);
+            return nullptr;
+        },
+        &m, NL_TRUE);
+    ASSERT_NE(id, static_cast<NLthreadID>(NL_INVALID));
+    EXPECT_TRUE(nlThreadJoin(id, nullptr));
+    ASSERT_TRUE(nlMutexLock(&m));
+    EXPECT_EQ(ran, 1);
+    EXPECT_TRUE(nlMutexUnlock(&m));
+    EXPECT_TRUE(nlMutexDestroy(&m));
+    EXPECT_EQ(m, nullptr);
+}
+
+// Taking a mutex twice and releasing another thread's are the misuses the
+// thread checker exists to report; under it they are left to it.
+TEST(NetLibraryThreads, MutexesRefuseRecursionAndStrangers) {
+#if defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "the thread checker reports these misuses itself";
+#endif
     NLmutex m = nullptr;
     ASSERT_TRUE(nlMutexInit(&m));
     ASSERT_TRUE(nlMutexLock(&m));
@@ -289,13 +324,6 @@ TEST(NetLibraryThreads, MutexesNeedNoInitAndRefuseRecursionAndStrangers) {
     other.join();
     EXPECT_TRUE(nlMutexUnlock(&m));
     EXPECT_TRUE(nlMutexDestroy(&m));
-    EXPECT_EQ(m, nullptr);
-
-    static int ran = 0;
-    NLthreadID id = nlThreadCreate([](void* p) -> void* { *static_cast<int*>(p) = 1; return nullptr; }, &ran, NL_TRUE);
-    ASSERT_NE(id, static_cast<NLthreadID>(NL_INVALID));
-    EXPECT_TRUE(nlThreadJoin(id, nullptr));
-    EXPECT_EQ(ran, 1);
 }
 
 }  // namespace

@@ -21,7 +21,7 @@ constexpr int kSendIntervalUs = 12000;
 std::string Text(const StrVal& s) { return StrValCStr(s); }
 
 // The host has eight players, so a stall of the reading test thread on a
-// busy machine does not fill one player's queue (256) and drop messages.
+// busy machine does not fill one player's queue and drop messages.
 constexpr int kSinks = 8;
 
 int Participant(int index, uint16_t port, int go, int done) {

@@ -67,8 +67,15 @@ struct RawPeer {
         fd = -1;
     }
 
-    bool Connect(uint16_t port) {
+    // narrow: a small window and small segments, so that the sender's buffers
+    // stay small too and a peer that stops reading backs its writes up soon.
+    bool Connect(uint16_t port, bool narrow = false) {
         fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (narrow) {
+            int window = 4096, segment = 536;
+            setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &window, sizeof window);
+            setsockopt(fd, IPPROTO_TCP, TCP_MAXSEG, &segment, sizeof segment);
+        }
         sockaddr_in sa{};
         sa.sin_family = AF_INET;
         sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);

@@ -94,6 +94,7 @@ NLsocket nlOpen(NLushort port, NLenum type);
 NLboolean nlListen(NLsocket socket);
 NLsocket nlAcceptConnection(NLsocket socket);
 NLboolean nlConnect(NLsocket socket, const NLaddress* address);
+// Never waits: packets the kernel has not taken yet are dropped.
 NLboolean nlClose(NLsocket socket);
 NLint nlRead(NLsocket socket, void* buffer, NLint nbytes);
 NLint nlWrite(NLsocket socket, const void* buffer, NLint nbytes);

@@ -11,7 +11,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <chrono>
 #include <cstring>
 
 #include "platform/nl/nl_internal.h"
@@ -25,8 +24,6 @@ Socket::~Socket() {
 }
 
 namespace {
-
-constexpr int kCloseFlushMs = 1000;
 
 NLenum ErrnoToError(int err) {
     switch (err) {
@@ -301,6 +298,15 @@ NLboolean nlConnect(NLsocket socket, const NLaddress* address) {
         return NL_TRUE;
     }
     if (errno == EINPROGRESS || errno == EINTR) {
+        // A refusal that is known already (a port on this machine where
+        // nothing listens) fails the connect now rather than at a later read.
+        pollfd p{s->fd, POLLOUT, 0};
+        int err = 0;
+        socklen_t len = sizeof err;
+        if (poll(&p, 1, 0) == 1 && getsockopt(s->fd, SOL_SOCKET, SO_ERROR, &err, &len) == 0 && err != 0) {
+            SetError(ErrnoToError(err));
+            return NL_FALSE;
+        }
         s->state = SocketState::Connecting;
         return NL_TRUE;
     }
@@ -313,17 +319,11 @@ NLboolean nlClose(NLsocket socket) {
     if (!s) return NL_FALSE;
     RemoveFromGroups(socket);
     {
-        // Give queued packets a short time to leave; a peer that does not read
-        // cannot hold the caller longer than that.
+        // What the kernel takes now still leaves; the rest is dropped rather
+        // than waited for, so a peer that stopped reading holds nobody up.
         std::lock_guard<std::mutex> lock(s->writeLock);
-        auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kCloseFlushMs);
         FlushOut(*s);
-        while (!s->out.empty() && StateOf(*s, nullptr) == SocketState::Connected &&
-               std::chrono::steady_clock::now() < deadline) {
-            pollfd p{s->fd, POLLOUT, 0};
-            poll(&p, 1, 20);
-            FlushOut(*s);
-        }
+        s->out.clear();
     }
     SocketState state = StateOf(*s, nullptr);
     if (state == SocketState::Connected) {
