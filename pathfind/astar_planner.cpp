@@ -1,5 +1,5 @@
-// The A* search: pop the smallest f, test for the goal, relax the neighbours
-// in a fixed order, and close the node.
+// The A* search: pop the least (f, insertion number), test for the goal, relax
+// the neighbours in a fixed order, and close the node.
 #include "pathfind/astar_planner.h"
 
 #include <cstdlib>
@@ -19,11 +19,24 @@ constexpr Step kSteps[8] = {
     {-1, -1, true}, {0, -1, false}, {1, -1, true}, {1, 0, false},
     {-1, 0, false}, {-1, 1, true},  {0, 1, false}, {1, 1, true},
 };
+constexpr Step kOrthogonalSteps[4] = {{0, -1, false}, {1, 0, false}, {-1, 0, false}, {0, 1, false}};
+
+template <bool kDiagonal>
+struct StepsOf {
+    static constexpr const Step* steps = kOrthogonalSteps;
+    static constexpr int count = 4;
+};
+template <>
+struct StepsOf<true> {
+    static constexpr const Step* steps = kSteps;
+    static constexpr int count = 8;
+};
 
 }  // namespace
 
 void AStarPlanner::StartSearch() {
     Planner::StartSearch();
+    if (!HasGrid()) return;
     Node* start = pool_.TakeNode();
     // An unsized pool gives no node; the search then ends at once with no result.
     if (start == nullptr) return;
@@ -32,66 +45,79 @@ void AStarPlanner::StartSearch() {
     start->x = params_.startX;
     start->y = params_.startY;
     start->g = 0.0f;
-    openList_.PushBack(start);
+    const uint32_t cell = CellIndex(start->x, start->y);
+    // The start leaves before anything is compared with it, so its f is not set.
+    if (open_.Push(cell, 0.0f)) SetNodeOf(cell, start);
 }
 
 bool AStarPlanner::RunSearch() {
+    return params_.allowDiagonal != 0 ? Search<true>() : Search<false>();
+}
+
+template <bool kDiagonal>
+bool AStarPlanner::Search() {
+    const Step* const steps = StepsOf<kDiagonal>::steps;
+    constexpr int stepCount = StepsOf<kDiagonal>::count;
     const float factor = params_.diagonalCost != 0 ? kDiagonalFactor : 1.0f;
     const float w = params_.weight;
-    const bool allowDiagonal = params_.allowDiagonal != 0;
-    NodeHashTable::Iterator closed(&closedSet_);
+    const int32_t width = params_.width;
+    const int32_t height = params_.height;
+    const int64_t goalX = params_.goalX;
+    const int64_t goalY = params_.goalY;
 
-    while (!openList_.Empty()) {
-        Node* cur = openList_.Back();
-        openList_.PopBack();
-        if (cur->x == params_.goalX && cur->y == params_.goalY) {
-            closedSet_.InsertNode(cur);
+    while (!open_.Empty()) {
+        Node* cur = NodeOf(open_.Pop());
+        if (cur->x == goalX && cur->y == goalY) {
+            ++closedCount_;
             result_ = cur;
             return true;
         }
-        for (const Step& step : kSteps) {
-            if (step.diagonal && !allowDiagonal) continue;
+        for (int s = 0; s < stepCount; ++s) {
+            const Step& step = steps[s];
             const int32_t nx = cur->x + step.dx;
             const int32_t ny = cur->y + step.dy;
-            if (nx < 0 || nx >= params_.width || ny < 0 || ny >= params_.height) continue;
-            const float c = CellCost(nx, ny);
+            if (nx < 0 || nx >= width || ny < 0 || ny >= height) continue;
+            const uint32_t cell = CellIndex(nx, ny);
+            const float c = costGrid_[cell];
             if (c == kBlocked) continue;
             const float g = StepCost(cur->g, c, step.diagonal ? factor : 1.0f);
-            const int64_t h = std::llabs(static_cast<int64_t>(params_.goalX) - nx) +
-                              std::llabs(static_cast<int64_t>(params_.goalY) - ny);
+            const int64_t h = std::llabs(goalX - nx) + std::llabs(goalY - ny);
             const float f = BlendKey(g, h, w);
 
-            Node* node = closed.FindNode(nx, ny);
+            Node* node = NodeOf(cell);
             if (node != nullptr) {
                 if (g >= node->g) continue;
-                closed.Erase();
-            } else {
-                // The most recently inserted cheap nodes sit at the back.
-                uint32_t i = openList_.Size();
-                while (i > 0 && !(openList_.At(i - 1)->x == nx && openList_.At(i - 1)->y == ny)) --i;
-                if (i > 0) {
-                    node = openList_.At(i - 1);
-                    if (g >= node->g) continue;
-                    openList_.EraseAt(i - 1);
-                } else {
-                    node = pool_.TakeNode();
-                    if (node == nullptr) {
-                        // Pool used up: end without a result, with every node
-                        // taken open or closed so ClearSearch returns them all.
-                        closedSet_.InsertNode(cur);
-                        return true;
-                    }
-                    node->x = nx;
-                    node->y = ny;
-                    node->next = nullptr;
+                node->parent = cur;
+                node->g = g;
+                node->f = f;
+                if (open_.Contains(cell)) {
+                    // An open node reached more cheaply counts as inserted now.
+                    open_.Update(cell, f);
+                    continue;
                 }
+                // A closed node reached more cheaply is opened again.
+                --closedCount_;
+                if (!open_.Push(cell, f)) ForgetNodeOf(cell);
+                continue;
+            }
+            node = pool_.TakeNode();
+            if (node == nullptr) {
+                // Pool used up: end without a result, with every node taken
+                // open or closed so ClearSearch returns them all.
+                ++closedCount_;
+                return true;
             }
             node->parent = cur;
-            node->g = g;
+            node->x = nx;
+            node->y = ny;
             node->f = f;
-            InsertOrdered(node);
+            node->g = g;
+            node->next = nullptr;
+            // A full open queue refuses the node, which then stays counted as
+            // handed out but belongs to neither set.
+            if (open_.Push(cell, f)) SetNodeOf(cell, node);
         }
-        closedSet_.InsertNode(cur);
+        ++closedCount_;
     }
     return true;
 }
