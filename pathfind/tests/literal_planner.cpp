@@ -89,6 +89,7 @@ bool LiteralPlanner::RunSearch() {
             if (node != nullptr) {
                 if (g >= node->g) continue;
                 closed.Erase();
+                ++reopened_;
             } else {
                 uint32_t i = openList_.Size();
                 while (i > 0 && !(openList_.At(i - 1)->x == nx && openList_.At(i - 1)->y == ny)) --i;
@@ -96,6 +97,7 @@ bool LiteralPlanner::RunSearch() {
                     node = openList_.At(i - 1);
                     if (g >= node->g) continue;
                     openList_.EraseAt(i - 1);
+                    ++updated_;
                 } else {
                     node = pool_.TakeNode();
                     if (node == nullptr) {

@@ -30,6 +30,10 @@ public:
     float GetResultCost() const { return result_ != nullptr ? result_->g : -1.0f; }
     uint32_t GetOpenCount() const { return openList_.Size(); }
     uint32_t GetClosedCount() const { return closedSet_.CountNodes(); }
+    // How often the search moved a node it had already placed: open nodes
+    // reached more cheaply, and closed nodes opened again.
+    uint64_t UpdatedCount() const { return updated_; }
+    uint64_t ReopenedCount() const { return reopened_; }
 
 private:
     float CellCost(int32_t x, int32_t y) const { return costGrid_[x + params_.width * y]; }
@@ -42,6 +46,8 @@ private:
     FixedDeque<Node*> openList_;
     NodeHashTable closedSet_;
     Node* result_ = nullptr;
+    uint64_t updated_ = 0;
+    uint64_t reopened_ = 0;
 };
 
 }  // namespace pathtest
