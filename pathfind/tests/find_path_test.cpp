@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <limits>
 #include <random>
 #include <vector>
 
 #include "pathfind/find_path.h"
+#include "pathfind/tests/literal_planner.h"
 #include "pathfind/tests/planner_test_util.h"
 #include "runtime/engine_state.h"
 #include "runtime/errors.h"
@@ -236,6 +238,49 @@ TEST_F(PathFindPath, CostMatchesDijkstra) {
             total += costs[size_t(rows[i].first) + size_t(w) * rows[i].second];
         }
         EXPECT_EQ(total, expected) << trial;
+    }
+}
+
+// The command keeps its planner's storage between calls: a call must give the
+// path the list-based planner gives, whatever larger, smaller or failed calls
+// came before it.
+TEST_F(PathFindPath, CallsDoNotDependOnEarlierCalls) {
+    std::mt19937 rng(8103);
+    struct Call {
+        pathtest::Grid grid;
+        Cell start, goal;
+        double weight;
+        std::vector<Cell> expected;
+    };
+    std::vector<Call> calls;
+    const std::vector<std::pair<int32_t, int32_t>> sizes{{150, 90}, {3, 3}, {1, 40}, {40, 1}, {64, 64}};
+    for (const auto& [w, h] : sizes) {
+        for (double wall : {0.0, 0.3}) {
+            Call c{pathtest::RandomGrid(rng, w, h, wall), {0, 0}, {w - 1, h - 1}, double(rng() % 5) / 4.0, {}};
+            c.grid.At(0, 0) = 1.0;
+            pathtest::LiteralPlanner literal;
+            EXPECT_TRUE(literal.SetupGrid(pathtest::Params(c.grid, c.start, c.goal, float(c.weight))));
+            literal.StartSearch();
+            literal.RunSearch();
+            for (const Node* n = literal.GetResult(); n != nullptr; n = n->parent) {
+                c.expected.insert(c.expected.begin(), {n->x, n->y});
+            }
+            calls.push_back(c);
+        }
+    }
+    ValArray walls = Uniform(200, 200, 0.0);
+    for (int round = 0; round < 3; ++round) {
+        std::shuffle(calls.begin(), calls.end(), rng);
+        for (Call& c : calls) {
+            ValArray cost = CostArray(c.grid.width, c.grid.height, c.grid.values);
+            ValArray result = OldResult();
+            EXPECT_EQ(FindPath(cost, result, c.weight, c.start.first, c.start.second, c.goal.first, c.goal.second),
+                      double(c.expected.size()));
+            if (!c.expected.empty()) EXPECT_EQ(Rows(result), c.expected);
+            ValArray ignored;
+            // Between calls, one whose set-up fails on a grid larger than any other.
+            EXPECT_EQ(FindPath(walls, ignored, 0.5, 0, 0, 199, 199), 0.0);
+        }
     }
 }
 
