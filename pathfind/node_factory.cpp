@@ -20,11 +20,6 @@ bool NodeFactory::ResizePool(uint32_t n) {
     return true;
 }
 
-Node* NodeFactory::TakeNode() {
-    if (nodes_ == nullptr || nextFree_ >= count_) return nullptr;
-    return nodes_ + nextFree_++;
-}
-
 void NodeFactory::ReleaseNode() {
     if (nextFree_ > 0) --nextFree_;
 }

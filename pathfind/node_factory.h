@@ -19,7 +19,7 @@ public:
     // none handed out. Stays safe to destroy if the allocation throws.
     bool ResizePool(uint32_t n);
     // The next node in order, or none when the pool is used up or never sized.
-    Node* TakeNode();
+    Node* TakeNode() { return nodes_ != nullptr && nextFree_ < count_ ? nodes_ + nextFree_++ : nullptr; }
     void ReleaseNode();
     // Hands back n nodes at once, stopping at none handed out.
     void ReleaseNodes(uint32_t n) { nextFree_ = n < nextFree_ ? nextFree_ - n : 0; }

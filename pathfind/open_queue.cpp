@@ -35,37 +35,33 @@ void OpenQueue::Resize(uint32_t capacity, uint32_t cells) {
 void OpenQueue::Clear() {
     for (uint32_t i = 0; i < size_; ++i) places_[heap_[i].cell] = kNotQueued;
     size_ = 0;
-    nextOrder_ = 0;
-}
-
-bool OpenQueue::Push(uint32_t cell, float f) {
-    if (size_ >= capacity_) return false;
-    SiftUp(size_++, Entry{f, cell, nextOrder_++});
-    return true;
+    nextNumber_ = 0;
 }
 
 void OpenQueue::Update(uint32_t cell, float f) {
+    const Entry entry{NextKey(f), cell};
+    // Renumbering may have moved the cell, so its place is read after.
     const uint32_t place = places_[cell];
-    const Entry entry{f, cell, nextOrder_++};
-    if (place > 0 && Before(entry, heap_[(place - 1) / 2])) {
+    if (place > 0 && entry.key < heap_[(place - 1) / kArity].key) {
         SiftUp(place, entry);
     } else {
         SiftDown(place, entry);
     }
 }
 
-uint32_t OpenQueue::Pop() {
-    const uint32_t cell = heap_[0].cell;
-    places_[cell] = kNotQueued;
-    --size_;
-    if (size_ > 0) SiftDown(0, heap_[size_]);
-    return cell;
+void OpenQueue::Renumber() {
+    std::sort(heap_, heap_ + size_, [](const Entry& a, const Entry& b) { return a.key < b.key; });
+    for (uint32_t i = 0; i < size_; ++i) {
+        heap_[i].key = (heap_[i].key & ~uint64_t(UINT32_MAX)) | i;
+        places_[heap_[i].cell] = i;
+    }
+    nextNumber_ = size_;
 }
 
 void OpenQueue::SiftUp(uint32_t hole, Entry entry) {
     while (hole > 0) {
-        const uint32_t parent = (hole - 1) / 2;
-        if (!Before(entry, heap_[parent])) break;
+        const uint32_t parent = (hole - 1) / kArity;
+        if (!(entry.key < heap_[parent].key)) break;
         heap_[hole] = heap_[parent];
         places_[heap_[hole].cell] = hole;
         hole = parent;
@@ -76,13 +72,19 @@ void OpenQueue::SiftUp(uint32_t hole, Entry entry) {
 
 void OpenQueue::SiftDown(uint32_t hole, Entry entry) {
     for (;;) {
-        uint32_t child = 2 * hole + 1;
-        if (child >= size_) break;
-        if (child + 1 < size_ && Before(heap_[child + 1], heap_[child])) ++child;
-        if (!Before(heap_[child], entry)) break;
-        heap_[hole] = heap_[child];
+        // 64-bit: on the largest grids four times a position overflows 32 bits.
+        const uint64_t first = uint64_t(kArity) * hole + 1;
+        if (first >= size_) break;
+        // The least of up to kArity children.
+        const uint64_t end = std::min<uint64_t>(first + kArity, size_);
+        uint32_t least = uint32_t(first);
+        for (uint32_t child = least + 1; child < end; ++child) {
+            if (heap_[child].key < heap_[least].key) least = child;
+        }
+        if (!(heap_[least].key < entry.key)) break;
+        heap_[hole] = heap_[least];
         places_[heap_[hole].cell] = hole;
-        hole = child;
+        hole = least;
     }
     heap_[hole] = entry;
     places_[entry.cell] = hole;
