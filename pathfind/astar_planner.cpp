@@ -64,28 +64,37 @@ bool AStarPlanner::Search() {
     const int32_t height = params_.height;
     const int64_t goalX = params_.goalX;
     const int64_t goalY = params_.goalY;
+    // Locals, since the compiler cannot tell that node stores leave them be.
+    const float* const costs = costGrid_;
+    uint32_t* const cellNodes = cellNodes_;
+    Node* const nodes = pool_.At(0);
+    int64_t offsets[stepCount];
+    for (int s = 0; s < stepCount; ++s) offsets[s] = steps[s].dx + int64_t(width) * steps[s].dy;
 
     while (!open_.Empty()) {
-        Node* cur = NodeOf(open_.Pop());
-        if (cur->x == goalX && cur->y == goalY) {
+        const uint32_t curCell = open_.Pop();
+        Node* const cur = nodes + (cellNodes[curCell] - 1);
+        const int32_t x = cur->x;
+        const int32_t y = cur->y;
+        if (x == goalX && y == goalY) {
             ++closedCount_;
             result_ = cur;
             return true;
         }
         for (int s = 0; s < stepCount; ++s) {
             const Step& step = steps[s];
-            const int32_t nx = cur->x + step.dx;
-            const int32_t ny = cur->y + step.dy;
+            const int32_t nx = x + step.dx;
+            const int32_t ny = y + step.dy;
             if (nx < 0 || nx >= width || ny < 0 || ny >= height) continue;
-            const uint32_t cell = CellIndex(nx, ny);
-            const float c = costGrid_[cell];
+            const uint32_t cell = uint32_t(curCell + offsets[s]);
+            const float c = costs[cell];
             if (c == kBlocked) continue;
             const float g = StepCost(cur->g, c, step.diagonal ? factor : 1.0f);
             const int64_t h = std::llabs(goalX - nx) + std::llabs(goalY - ny);
             const float f = BlendKey(g, h, w);
 
-            Node* node = NodeOf(cell);
-            if (node != nullptr) {
+            if (cellNodes[cell] != 0) {
+                Node* const node = nodes + (cellNodes[cell] - 1);
                 if (g >= node->g) continue;
                 node->parent = cur;
                 node->g = g;
@@ -97,10 +106,10 @@ bool AStarPlanner::Search() {
                 }
                 // A closed node reached more cheaply is opened again.
                 --closedCount_;
-                if (!open_.Push(cell, f)) ForgetNodeOf(cell);
+                if (!open_.Push(cell, f)) cellNodes[cell] = 0;
                 continue;
             }
-            node = pool_.TakeNode();
+            Node* const node = pool_.TakeNode();
             if (node == nullptr) {
                 // Pool used up: end without a result, with every node taken
                 // open or closed so ClearSearch returns them all.
@@ -115,7 +124,7 @@ bool AStarPlanner::Search() {
             node->next = nullptr;
             // A full open queue refuses the node, which then stays counted as
             // handed out but belongs to neither set.
-            if (open_.Push(cell, f)) SetNodeOf(cell, node);
+            if (open_.Push(cell, f)) cellNodes[cell] = uint32_t(node - nodes) + 1;
         }
         ++closedCount_;
     }

@@ -58,34 +58,46 @@ void OpenQueue::Renumber() {
     nextNumber_ = size_;
 }
 
+// Locals rather than members in the loops: a store into the position table
+// could otherwise alias them and force a reload every level.
 void OpenQueue::SiftUp(uint32_t hole, Entry entry) {
+    Entry* const heap = heap_;
+    uint32_t* const places = places_;
     while (hole > 0) {
         const uint32_t parent = (hole - 1) / kArity;
-        if (!(entry.key < heap_[parent].key)) break;
-        heap_[hole] = heap_[parent];
-        places_[heap_[hole].cell] = hole;
+        if (!(entry.key < heap[parent].key)) break;
+        heap[hole] = heap[parent];
+        places[heap[hole].cell] = hole;
         hole = parent;
     }
-    heap_[hole] = entry;
-    places_[entry.cell] = hole;
+    heap[hole] = entry;
+    places[entry.cell] = hole;
 }
 
 void OpenQueue::SiftDown(uint32_t hole, Entry entry) {
+    Entry* const heap = heap_;
+    uint32_t* const places = places_;
+    const uint64_t size = size_;
     for (;;) {
         // 64-bit: on the largest grids four times a position overflows 32 bits.
         const uint64_t first = uint64_t(kArity) * hole + 1;
-        if (first >= size_) break;
+        if (first >= size) break;
         // The least of up to kArity children.
-        const uint64_t end = std::min<uint64_t>(first + kArity, size_);
+        const uint64_t end = std::min<uint64_t>(first + kArity, size);
         uint32_t least = uint32_t(first);
+        uint64_t leastKey = heap[least].key;
         for (uint32_t child = least + 1; child < end; ++child) {
-            if (heap_[child].key < heap_[least].key) least = child;
+            const uint64_t key = heap[child].key;
+            if (key < leastKey) {
+                least = child;
+                leastKey = key;
+            }
         }
-        if (!(heap_[least].key < entry.key)) break;
-        heap_[hole] = heap_[least];
-        places_[heap_[hole].cell] = hole;
+        if (!(leastKey < entry.key)) break;
+        heap[hole] = heap[least];
+        places[heap[hole].cell] = hole;
         hole = least;
     }
-    heap_[hole] = entry;
-    places_[entry.cell] = hole;
+    heap[hole] = entry;
+    places[entry.cell] = hole;
 }
