@@ -4,31 +4,19 @@
 
 #include <cstdlib>
 
+#include "pathfind/neighbour_steps.h"
 #include "pathfind/search_math.h"
 
 namespace {
 
-struct Step {
-    int32_t dx;
-    int32_t dy;
-    bool diagonal;
-};
-
-// The order in which neighbours are visited decides among equal paths.
-constexpr Step kSteps[8] = {
-    {-1, -1, true}, {0, -1, false}, {1, -1, true}, {1, 0, false},
-    {-1, 0, false}, {-1, 1, true},  {0, 1, false}, {1, 1, true},
-};
-constexpr Step kOrthogonalSteps[4] = {{0, -1, false}, {1, 0, false}, {-1, 0, false}, {0, 1, false}};
-
 template <bool kDiagonal>
 struct StepsOf {
-    static constexpr const Step* steps = kOrthogonalSteps;
+    static constexpr const NeighbourStep* steps = kOrthogonalSteps;
     static constexpr int count = 4;
 };
 template <>
 struct StepsOf<true> {
-    static constexpr const Step* steps = kSteps;
+    static constexpr const NeighbourStep* steps = kNeighbourSteps;
     static constexpr int count = 8;
 };
 
@@ -56,7 +44,7 @@ bool AStarPlanner::RunSearch() {
 
 template <bool kDiagonal>
 bool AStarPlanner::Search() {
-    const Step* const steps = StepsOf<kDiagonal>::steps;
+    const NeighbourStep* const steps = StepsOf<kDiagonal>::steps;
     constexpr int stepCount = StepsOf<kDiagonal>::count;
     const float factor = params_.diagonalCost != 0 ? kDiagonalFactor : 1.0f;
     const float w = params_.weight;
@@ -82,7 +70,7 @@ bool AStarPlanner::Search() {
             return true;
         }
         for (int s = 0; s < stepCount; ++s) {
-            const Step& step = steps[s];
+            const NeighbourStep& step = steps[s];
             const int32_t nx = x + step.dx;
             const int32_t ny = y + step.dy;
             if (nx < 0 || nx >= width || ny < 0 || ny >= height) continue;

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+#include "pathfind/reserve_block.h"
+
 OpenQueue::~OpenQueue() {
     delete[] heap_;
     delete[] places_;
@@ -14,21 +16,9 @@ void OpenQueue::Resize(uint32_t capacity, uint32_t cells) {
     // A queue never holds a cell twice, so a larger capacity is never used.
     capacity = std::min(capacity, cells);
     capacity_ = 0;  // refuses every push until both tables are in place
-    if (capacity > heapRoom_) {
-        delete[] heap_;
-        heap_ = nullptr;
-        heapRoom_ = 0;
-        heap_ = new Entry[capacity];
-        heapRoom_ = capacity;
-    }
-    if (cells > placeRoom_) {
-        delete[] places_;
-        places_ = nullptr;
-        placeRoom_ = 0;
-        places_ = new uint32_t[cells];
-        placeRoom_ = cells;
-        std::fill(places_, places_ + cells, kNotQueued);
-    }
+    ReserveBlock(heap_, heapRoom_, capacity);
+    // A kept table has every cell outside the queue already.
+    if (ReserveBlock(places_, placeRoom_, cells)) std::fill(places_, places_ + cells, kNotQueued);
     capacity_ = capacity;
 }
 

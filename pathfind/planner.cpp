@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "pathfind/cost_grid.h"
+#include "pathfind/reserve_block.h"
 
 Planner::~Planner() {
     delete[] costGrid_;
@@ -32,22 +33,12 @@ bool Planner::SetupGrid(const PlannerParams& params) {
     DropGrid();
 
     const uint32_t cells = static_cast<uint32_t>(params.width) * static_cast<uint32_t>(params.height);
-    if (cells > costRoom_) {
-        FreeCostGrid();
-        costGrid_ = new float[cells];
-        costRoom_ = cells;
-    }
+    ReserveBlock(costGrid_, costRoom_, cells);
     if (!FillCostGrid(params.cells, cells, kBlocked, costGrid_)) return false;
 
     pool_.ResizePool(params.poolSize != 0 ? params.poolSize : cells);
     // Every cell's entry is 0 whenever no search runs; a new table starts so.
-    if (cells > cellRoom_) {
-        delete[] cellNodes_;
-        cellNodes_ = nullptr;
-        cellRoom_ = 0;
-        cellNodes_ = new uint32_t[cells]();
-        cellRoom_ = cells;
-    }
+    if (ReserveBlock(cellNodes_, cellRoom_, cells)) std::fill(cellNodes_, cellNodes_ + cells, 0u);
     open_.Resize(params.openCapacity != 0 ? params.openCapacity : cells, cells);
 
     params_ = params;

@@ -6,24 +6,10 @@
 
 #include "pathfind/astar_planner.h"
 #include "pathfind/cost_grid.h"
+#include "pathfind/neighbour_steps.h"
 #include "pathfind/search_math.h"
 
 namespace pathtest {
-
-namespace {
-
-struct Step {
-    int32_t dx;
-    int32_t dy;
-    bool diagonal;
-};
-
-constexpr Step kSteps[8] = {
-    {-1, -1, true}, {0, -1, false}, {1, -1, true}, {1, 0, false},
-    {-1, 0, false}, {-1, 1, true},  {0, 1, false}, {1, 1, true},
-};
-
-}  // namespace
 
 LiteralPlanner::~LiteralPlanner() {
     ClearSearch();
@@ -73,7 +59,7 @@ bool LiteralPlanner::RunSearch() {
             result_ = cur;
             return true;
         }
-        for (const Step& step : kSteps) {
+        for (const NeighbourStep& step : kNeighbourSteps) {
             if (step.diagonal && !allowDiagonal) continue;
             const int32_t nx = cur->x + step.dx;
             const int32_t ny = cur->y + step.dy;
