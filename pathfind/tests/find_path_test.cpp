@@ -214,6 +214,20 @@ TEST_F(PathFindPath, CostArrayMayAlsoReceiveThePath) {
     EXPECT_EQ(Rows(a).back(), (Cell{5, 0}));
 }
 
+// The cells entered along the rows of a path, each a step from the last,
+// add up to its cost.
+float PathCost(const pathtest::Grid& grid, ValArray& result) {
+    const std::vector<float> costs = pathtest::StepCosts(grid);
+    float total = 0.0f;
+    const std::vector<Cell> rows = Rows(result);
+    for (size_t i = 1; i < rows.size(); ++i) {
+        const int32_t step = std::abs(rows[i].first - rows[i - 1].first) + std::abs(rows[i].second - rows[i - 1].second);
+        EXPECT_EQ(step, 1);
+        total += costs[size_t(rows[i].first) + size_t(grid.width) * rows[i].second];
+    }
+    return total;
+}
+
 TEST_F(PathFindPath, CostMatchesDijkstra) {
     std::mt19937 rng(31337);
     for (int trial = 0; trial < 40; ++trial) {
@@ -228,17 +242,25 @@ TEST_F(PathFindPath, CostMatchesDijkstra) {
         const float expected = pathtest::DijkstraCost(grid, start, goal);
         ASSERT_EQ(n > 0, expected > 0.0f) << trial;
         if (n == 0) continue;
-        // The cells entered along the returned rows add up to the least cost.
-        const std::vector<float> costs = pathtest::StepCosts(grid);
-        float total = 0.0f;
-        const std::vector<Cell> rows = Rows(result);
-        for (size_t i = 1; i < rows.size(); ++i) {
-            const int32_t step = std::abs(rows[i].first - rows[i - 1].first) + std::abs(rows[i].second - rows[i - 1].second);
-            ASSERT_EQ(step, 1);
-            total += costs[size_t(rows[i].first) + size_t(w) * rows[i].second];
-        }
-        EXPECT_EQ(total, expected) << trial;
+        EXPECT_EQ(PathCost(grid, result), expected) << trial;
     }
+}
+
+// A grid of a million cells, as a game's map might be: the least-cost path,
+// found in one call.
+TEST_F(PathFindPath, MillionCellGridGivesTheCheapestPath) {
+    std::mt19937 rng(1024);
+    pathtest::Grid grid = pathtest::RandomGrid(rng, 1024, 1024, 0.2);
+    grid.At(0, 0) = 1.0;
+    grid.At(1023, 1023) = 1.0;
+    ValArray cost = CostArray(1024, 1024, grid.values);
+    ValArray result;
+    const float expected = pathtest::DijkstraCost(grid, {0, 0}, {1023, 1023});
+    ASSERT_GT(expected, 0.0f);
+    EXPECT_GE(FindPath(cost, result, 0.5, 0, 0, 1023, 1023), 2047.0);
+    EXPECT_EQ(Rows(result).front(), (Cell{0, 0}));
+    EXPECT_EQ(Rows(result).back(), (Cell{1023, 1023}));
+    EXPECT_EQ(PathCost(grid, result), expected);
 }
 
 // The command keeps its planner's storage between calls: a call must give the
@@ -276,7 +298,9 @@ TEST_F(PathFindPath, CallsDoNotDependOnEarlierCalls) {
             ValArray result = OldResult();
             EXPECT_EQ(FindPath(cost, result, c.weight, c.start.first, c.start.second, c.goal.first, c.goal.second),
                       double(c.expected.size()));
-            if (!c.expected.empty()) EXPECT_EQ(Rows(result), c.expected);
+            if (!c.expected.empty()) {
+                EXPECT_EQ(Rows(result), c.expected);
+            }
             ValArray ignored;
             // Between calls, one whose set-up fails on a grid larger than any other.
             EXPECT_EQ(FindPath(walls, ignored, 0.5, 0, 0, 199, 199), 0.0);
