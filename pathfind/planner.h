@@ -19,7 +19,7 @@ struct PlannerParams {
     uint8_t allowDiagonal = 0;   // the four diagonal neighbours are expanded
     uint32_t poolSize = 0;       // 0: width * height
     uint32_t openCapacity = 0;   // 0: width * height
-    uint32_t hashBits = 0;       // closed-set size exponent of the list-based planner; unused here
+    uint32_t hashBits = 0;       // closed-set size exponent; the per-cell table needs none
     float weight = 0.0f;         // 0: cost so far alone .. 1: estimate alone
     int32_t width = 0;
     int32_t height = 0;
