@@ -14,5 +14,3 @@ constexpr NeighbourStep kNeighbourSteps[8] = {
     {-1, -1, true}, {0, -1, false}, {1, -1, true}, {1, 0, false},
     {-1, 0, false}, {-1, 1, true},  {0, 1, false}, {1, 1, true},
 };
-// The same order without the diagonal steps.
-constexpr NeighbourStep kOrthogonalSteps[4] = {{0, -1, false}, {1, 0, false}, {-1, 0, false}, {0, 1, false}};
