@@ -64,11 +64,6 @@ protected:
     uint32_t CellIndex(int32_t x, int32_t y) const {
         return static_cast<uint32_t>(x) + static_cast<uint32_t>(params_.width) * static_cast<uint32_t>(y);
     }
-    // The open or closed node of a cell, or none.
-    Node* NodeOf(uint32_t cell) const {
-        const uint32_t slot = cellNodes_[cell];
-        return slot != 0 ? pool_.At(slot - 1) : nullptr;
-    }
     void SetNodeOf(uint32_t cell, const Node* node) { cellNodes_[cell] = pool_.IndexOf(node) + 1; }
     void ForgetNodeOf(uint32_t cell) { cellNodes_[cell] = 0; }
 
