@@ -13,7 +13,8 @@ PACKAGES=(g++ cmake ninja-build pkg-config libgtest-dev libgmock-dev
   libsdl1.2-dev libsdl-mixer1.2-dev xvfb xauth xdotool
   libavformat-dev libavcodec-dev libswscale-dev libswresample-dev libavutil-dev
   x11-apps  # xwd: the real-time smoke test's screenshots
-  libosmesa6-dev)  # the Mesa reference of the rasterizer benchmark
+  libosmesa6-dev  # the Mesa reference of the rasterizer benchmark
+  libbenchmark-dev libboost-graph-dev)  # the path benchmark and its Boost.Graph reference
 
 install_missing() {
   local missing=()

@@ -1,6 +1,7 @@
 // AStarPlanner: weighted A* over the planner's cost grid, with a fixed
-// neighbour order and first-in-first-out ties, so a grid always yields the
-// same path; closed nodes are reopened when reached more cheaply.
+// neighbour order and first-in-first-out ties among equal keys, so a grid
+// always yields the same path; closed nodes are reopened when reached more
+// cheaply.
 #pragma once
 
 #include "pathfind/planner.h"
@@ -12,4 +13,9 @@ public:
 
     void StartSearch() override;
     bool RunSearch() override;
+
+private:
+    // The search with the diagonal neighbours visited or not.
+    template <bool kDiagonal>
+    bool Search();
 };

@@ -1,5 +1,6 @@
-// The path command: one AStarPlanner per call on the command's own stack,
-// so everything it allocates is released on every way out.
+// The path command. Its one AStarPlanner lives from the first call on and keeps
+// its per-cell tables, so a call allocates only for a grid larger than any
+// before; each call ends its search before it returns.
 #include "pathfind/find_path.h"
 
 #include "pathfind/astar_planner.h"
@@ -18,7 +19,8 @@ float ClampWeight(double weight) {
 
 double FindPath(const ValArray& cost, ValArray& result, double weight, double x1, double y1, double x2,
                 double y2) {
-    AStarPlanner planner;
+    // Commands run on the main thread only.
+    static AStarPlanner planner;
     PlannerParams params;
     params.startX = DoubleToInt(x1);
     params.startY = DoubleToInt(y1);
@@ -41,6 +43,7 @@ double FindPath(const ValArray& cost, ValArray& result, double weight, double x1
     planner.RunSearch();
     const uint32_t n = planner.GetPathLength();
     if (n == 0) {
+        planner.ClearSearch();
         ValArrayDim(result, 0, 0, 0, 0);
         return 0.0;
     }

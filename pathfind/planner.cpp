@@ -1,79 +1,84 @@
 // Planner set-up, clearing and queries; the search is in AStarPlanner.
 #include "pathfind/planner.h"
 
-#include <cmath>
+#include <algorithm>
 
-#include "pathfind/search_math.h"
+#include "pathfind/cost_grid.h"
+#include "pathfind/reserve_block.h"
 
 Planner::~Planner() {
-    ClearSearchNodes();
-    FreeCostGrid();
+    delete[] costGrid_;
+    delete[] cellNodes_;
 }
 
-bool Planner::SetupGrid(const PlannerParams& params) {
+bool Planner::ParamsUsable(const PlannerParams& params) {
     const int32_t width = params.width;
     const int32_t height = params.height;
     if (params.startX < 0 || params.startX >= width || params.goalX < 0 || params.goalX >= width) return false;
     if (params.startY < 0 || params.startY >= height || params.goalY < 0 || params.goalY >= height) return false;
     if (params.startX == params.goalX && params.startY == params.goalY) return false;
     // Cell indices are x + width * y in int32: a larger grid is refused rather
-    // than overflowing the index, the pool size and the open-list capacity.
-    const int64_t cellCount = static_cast<int64_t>(width) * height;
-    if (cellCount > INT32_MAX || params.cells == nullptr) return false;
+    // than overflowing the index, the pool size and the open capacity.
+    return static_cast<int64_t>(width) * height <= INT32_MAX && params.cells != nullptr;
+}
 
-    FreeCostGrid();
-    const uint32_t cells = static_cast<uint32_t>(cellCount);
-    costGrid_ = new float[cells];
+float Planner::ClampWeight(float weight) {
+    if (weight < 0.0f) return 0.0f;
+    if (!(weight <= 1.0f)) return 1.0f;
+    return weight;
+}
 
-    float largest = -1.0f;
-    for (uint32_t i = 0; i < cells; ++i) {
-        const float value = static_cast<float>(params.cells[i]);
-        // NaN, and values too large for a float, become walls: they have no
-        // usable step cost and would break the ordering of the open list.
-        if (value > 0.0f && std::isfinite(value)) {
-            costGrid_[i] = value;
-            if (value > largest) largest = value;
-        } else {
-            costGrid_[i] = kBlocked;
-        }
-    }
-    if (!(largest > 0.0f)) return false;
-    for (uint32_t i = 0; i < cells; ++i) {
-        if (costGrid_[i] != kBlocked) costGrid_[i] = NormalisedCost(costGrid_[i], largest);
-    }
+bool Planner::SetupGrid(const PlannerParams& params) {
+    if (!ParamsUsable(params)) return false;
+    DropGrid();
+
+    const uint32_t cells = static_cast<uint32_t>(params.width) * static_cast<uint32_t>(params.height);
+    ReserveBlock(costGrid_, costRoom_, cells);
+    if (!FillCostGrid(params.cells, cells, kBlocked, costGrid_)) return false;
 
     pool_.ResizePool(params.poolSize != 0 ? params.poolSize : cells);
-    openList_.Resize(params.openCapacity != 0 ? params.openCapacity : cells);
-    closedSet_.ResizeBuckets(params.hashBits);
+    // Every cell's entry is 0 whenever no search runs; a new table starts so.
+    if (ReserveBlock(cellNodes_, cellRoom_, cells)) std::fill(cellNodes_, cellNodes_ + cells, 0u);
+    open_.Resize(params.openCapacity != 0 ? params.openCapacity : cells, cells);
 
     params_ = params;
+    params_.weight = ClampWeight(params.weight);
     result_ = nullptr;
-    // A weight that is not a number counts as 1, as the path command does.
-    if (params_.weight < 0.0f) params_.weight = 0.0f;
-    if (!(params_.weight <= 1.0f)) params_.weight = 1.0f;
     return true;
 }
 
-void Planner::StartSearch() { result_ = nullptr; }
+void Planner::StartSearch() {
+    ClearSearchNodes();
+}
 
 void Planner::ClearSearch() { ClearSearchNodes(); }
 
 void Planner::ClearSearchNodes() {
-    const uint32_t open = openList_.Size();
-    for (uint32_t i = 0; i < open; ++i) {
-        if (openList_.At(i) != nullptr) pool_.ReleaseNode();
+    // Only cells of handed-out nodes can have an entry; nodes refused by a
+    // full open queue have none and stay counted as handed out.
+    if (HasGrid()) {
+        const uint32_t taken = pool_.Taken();
+        for (uint32_t i = 0; i < taken; ++i) {
+            const Node* node = pool_.At(i);
+            ForgetNodeOf(CellIndex(node->x, node->y));
+        }
     }
-    openList_.Clear();
-    closedSet_.ReturnNodesToPool(pool_);
+    pool_.ReleaseNodes(open_.Size() + closedCount_);
+    open_.Clear();
+    closedCount_ = 0;
     result_ = nullptr;
 }
 
+void Planner::DropGrid() {
+    ClearSearchNodes();
+    params_ = PlannerParams();
+}
+
 void Planner::FreeCostGrid() {
-    if (costGrid_ == nullptr) return;
+    DropGrid();
     delete[] costGrid_;
     costGrid_ = nullptr;
-    params_ = PlannerParams();
-    result_ = nullptr;
+    costRoom_ = 0;
 }
 
 float Planner::GetResultCost() const { return result_ != nullptr ? result_->g : -1.0f; }
@@ -82,19 +87,4 @@ uint32_t Planner::GetPathLength() const {
     uint32_t length = 0;
     for (const Node* n = result_; n != nullptr; n = n->parent) ++length;
     return length;
-}
-
-void Planner::InsertOrdered(Node* node) {
-    uint32_t lo = 0;
-    uint32_t hi = openList_.Size();
-    while (lo < hi) {
-        const uint32_t mid = lo + (hi - lo) / 2;
-        if (openList_.At(mid)->f > node->f) {
-            lo = mid + 1;
-        } else {
-            hi = mid;
-        }
-    }
-    // A full list refuses the node; it then stays counted as handed out.
-    openList_.InsertAt(lo, node);
 }

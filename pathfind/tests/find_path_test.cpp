@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <limits>
 #include <random>
 #include <vector>
 
 #include "pathfind/find_path.h"
+#include "pathfind/tests/literal_planner.h"
 #include "pathfind/tests/planner_test_util.h"
 #include "runtime/engine_state.h"
 #include "runtime/errors.h"
@@ -212,6 +214,20 @@ TEST_F(PathFindPath, CostArrayMayAlsoReceiveThePath) {
     EXPECT_EQ(Rows(a).back(), (Cell{5, 0}));
 }
 
+// The cells entered along the rows of a path, each a step from the last,
+// add up to its cost.
+float PathCost(const pathtest::Grid& grid, ValArray& result) {
+    const std::vector<float> costs = pathtest::StepCosts(grid);
+    float total = 0.0f;
+    const std::vector<Cell> rows = Rows(result);
+    for (size_t i = 1; i < rows.size(); ++i) {
+        const int32_t step = std::abs(rows[i].first - rows[i - 1].first) + std::abs(rows[i].second - rows[i - 1].second);
+        EXPECT_EQ(step, 1);
+        total += costs[size_t(rows[i].first) + size_t(grid.width) * rows[i].second];
+    }
+    return total;
+}
+
 TEST_F(PathFindPath, CostMatchesDijkstra) {
     std::mt19937 rng(31337);
     for (int trial = 0; trial < 40; ++trial) {
@@ -226,16 +242,69 @@ TEST_F(PathFindPath, CostMatchesDijkstra) {
         const float expected = pathtest::DijkstraCost(grid, start, goal);
         ASSERT_EQ(n > 0, expected > 0.0f) << trial;
         if (n == 0) continue;
-        // The cells entered along the returned rows add up to the least cost.
-        const std::vector<float> costs = pathtest::StepCosts(grid);
-        float total = 0.0f;
-        const std::vector<Cell> rows = Rows(result);
-        for (size_t i = 1; i < rows.size(); ++i) {
-            const int32_t step = std::abs(rows[i].first - rows[i - 1].first) + std::abs(rows[i].second - rows[i - 1].second);
-            ASSERT_EQ(step, 1);
-            total += costs[size_t(rows[i].first) + size_t(w) * rows[i].second];
+        EXPECT_EQ(PathCost(grid, result), expected) << trial;
+    }
+}
+
+// A grid of a million cells, as a game's map might be: the least-cost path,
+// found in one call.
+TEST_F(PathFindPath, MillionCellGridGivesTheCheapestPath) {
+    std::mt19937 rng(1024);
+    pathtest::Grid grid = pathtest::RandomGrid(rng, 1024, 1024, 0.2);
+    grid.At(0, 0) = 1.0;
+    grid.At(1023, 1023) = 1.0;
+    ValArray cost = CostArray(1024, 1024, grid.values);
+    ValArray result;
+    const float expected = pathtest::DijkstraCost(grid, {0, 0}, {1023, 1023});
+    ASSERT_GT(expected, 0.0f);
+    EXPECT_GE(FindPath(cost, result, 0.5, 0, 0, 1023, 1023), 2047.0);
+    EXPECT_EQ(Rows(result).front(), (Cell{0, 0}));
+    EXPECT_EQ(Rows(result).back(), (Cell{1023, 1023}));
+    EXPECT_EQ(PathCost(grid, result), expected);
+}
+
+// The command keeps its planner's storage between calls: a call must give the
+// path the list-based planner gives, whatever larger, smaller or failed calls
+// came before it.
+TEST_F(PathFindPath, CallsDoNotDependOnEarlierCalls) {
+    std::mt19937 rng(8103);
+    struct Call {
+        pathtest::Grid grid;
+        Cell start, goal;
+        double weight;
+        std::vector<Cell> expected;
+    };
+    std::vector<Call> calls;
+    const std::vector<std::pair<int32_t, int32_t>> sizes{{150, 90}, {3, 3}, {1, 40}, {40, 1}, {64, 64}};
+    for (const auto& [w, h] : sizes) {
+        for (double wall : {0.0, 0.3}) {
+            Call c{pathtest::RandomGrid(rng, w, h, wall), {0, 0}, {w - 1, h - 1}, double(rng() % 5) / 4.0, {}};
+            c.grid.At(0, 0) = 1.0;
+            pathtest::LiteralPlanner literal;
+            EXPECT_TRUE(literal.SetupGrid(pathtest::Params(c.grid, c.start, c.goal, float(c.weight))));
+            literal.StartSearch();
+            literal.RunSearch();
+            for (const Node* n = literal.GetResult(); n != nullptr; n = n->parent) {
+                c.expected.insert(c.expected.begin(), {n->x, n->y});
+            }
+            calls.push_back(c);
         }
-        EXPECT_EQ(total, expected) << trial;
+    }
+    ValArray walls = Uniform(200, 200, 0.0);
+    for (int round = 0; round < 3; ++round) {
+        std::shuffle(calls.begin(), calls.end(), rng);
+        for (Call& c : calls) {
+            ValArray cost = CostArray(c.grid.width, c.grid.height, c.grid.values);
+            ValArray result = OldResult();
+            EXPECT_EQ(FindPath(cost, result, c.weight, c.start.first, c.start.second, c.goal.first, c.goal.second),
+                      double(c.expected.size()));
+            if (!c.expected.empty()) {
+                EXPECT_EQ(Rows(result), c.expected);
+            }
+            ValArray ignored;
+            // Between calls, one whose set-up fails on a grid larger than any other.
+            EXPECT_EQ(FindPath(walls, ignored, 0.5, 0, 0, 199, 199), 0.0);
+        }
     }
 }
 
