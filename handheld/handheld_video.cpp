@@ -162,6 +162,19 @@ void ShowFirstFrameBuffer() {
   if (frontPhys == kSecondFrameBufferPhys) PlainFlip(&handheldVideo);
 }
 
+void SetDisplayClock(int n) {
+  if (!systemRegisters) return;
+  // 3,000,000 x n passes 32 bits from n = 716 on.
+  const int64_t divider = int64_t{3000000} * n / 7372800 - 8;
+  systemRegisters->Write16(kRegDisplayMode, static_cast<uint16_t>((divider & 0xFF) << 8 | 4));
+}
+
+void CloseVideo(HandheldVideo* video) {
+  if (video->depthBuffer) UpperFree(video->depthBuffer);
+  video->depthBuffer = nullptr;
+  video->backBuffer = nullptr;
+}
+
 uint32_t BackBufferPhysAddress() { return backPhys; }
 
 void ClearBackBuffer(HandheldVideo* /*video*/) { RunClear(backPhys); }
