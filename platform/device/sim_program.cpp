@@ -33,7 +33,7 @@ void LoadScriptDumps() {
 }
 
 void PrintReport() {
-  // The display's own exit message may have left the line open.
+  // A message of the program may have left the line open.
   std::printf("\n");
   std::printf("sim: frames %d\n", FrameCount());
   std::printf("sim: faults %zu\n", Faults().size());
