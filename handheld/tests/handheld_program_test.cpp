@@ -338,6 +338,13 @@ TEST(HandheldProgram, TheDevicesMenuProgramReplacesTheEndedProgram) {
     EXPECT_EQ(started, run.folder + "/root/usr/gp2x/gp2xmenu");
 }
 
+TEST(HandheldProgram, ABadScriptLineStopsTheProgramBeforeItStarts) {
+    if (!CanRun()) GTEST_SKIP() << "the handheld program is not built";
+    const ProgramRun run = RunHandheld("bad-script", "F100", "at 10 press A\nat 12 relase A\n");
+    EXPECT_EQ(run.exitCode, 2);
+    EXPECT_EQ(run.lines, std::vector<std::string>{"sim: bad script " + run.folder + "/script.txt, line 2: at 12 relase A"});
+}
+
 TEST(HandheldProgram, KeyCursorGamePlaysToTheResultsAndEndsThroughTheMenuChain) {
     if (!CanRun()) GTEST_SKIP() << "the handheld program is not built";
     PlayWholeGame("F100");

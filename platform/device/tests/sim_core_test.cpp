@@ -227,6 +227,11 @@ TEST(SimConfigTest, EnvironmentChoosesRootModelClockAndWindow) {
   EXPECT_EQ(config.clock, sim::ClockMode::Virtual);
   EXPECT_EQ(config.model, sim::Model::F200);
   EXPECT_FALSE(config.window);
+  // A relative root is the one beside the folder the program started in.
+  setenv("SPOTWEN_SIM_ROOT", "some-root", 1);
+  char* current = getcwd(nullptr, 0);
+  EXPECT_EQ(sim::ConfigFromEnvironment().root, std::string(current) + "/some-root");
+  free(current);
   unsetenv("SPOTWEN_SIM_ROOT");
   unsetenv("SPOTWEN_SIM_CLOCK");
   // Without a root the simulation uses "simroot" next to the program.
