@@ -23,7 +23,7 @@ enum SimButton : uint32_t {
     kSimVolumeUp = 1u << 16, kSimVolumeDown = 1u << 17, kSimStickPush = 1u << 18,
 };
 
-// The buttons the window's keys hold (arrows, keypad diagonals, Z A, X B,
+// The buttons the window's keys hold or tapped since the last presentation (arrows, keypad diagonals, Z A, X B,
 // A X, S Y, Q L, W R, Return Start, right Shift Select, Page Up or + volume
 // up, Page Down or - volume down, Space stick push; Escape and closing the
 // window hold both volume buttons, the device's Escape).
