@@ -224,14 +224,19 @@ TEST_F(SimHardware, BusyBitReadsSetForTheConfiguredReads) {
   EXPECT_EQ(blitter->Read32(0x30), 0x7AAu);  // registers keep their values
 }
 
-TEST(SimWindow, ShowsFramesAndPumpsInput) {
-  // Under Xvfb this opens a real window; elsewhere SDL's dummy driver.
+// A simulation that shows its frames in a window (in virtual time). Under
+// Xvfb this opens a real window; elsewhere SDL's dummy driver.
+void StartWithWindow() {
   if (!std::getenv("DISPLAY")) setenv("SDL_VIDEODRIVER", "dummy", 1);
   char pattern[] = "/tmp/spotwen-window-XXXXXX";
   sim::SimConfig config;
   config.root = mkdtemp(pattern);
   config.window = true;
   sim::ResetSim(config);
+}
+
+TEST(SimWindow, ShowsFramesAndPumpsInput) {
+  StartWithWindow();
   EXPECT_EQ(sim::WindowPixel(0, 0), -1);  // opened by the first frame
   int fd = device::Open("/dev/mem", O_RDWR);
   auto* frame = static_cast<uint16_t*>(device::MapMemory(fd, 0x3101000, 153600));
@@ -285,13 +290,7 @@ TEST(SimWindow, ShowsFramesAndPumpsInput) {
 // before any read, it still holds both volume buttons until the next frame
 // is presented, or for a while when none is.
 TEST(SimWindow, AKeyTapShorterThanAPollIsSeenUntilTheNextFrame) {
-  if (!std::getenv("DISPLAY")) setenv("SDL_VIDEODRIVER", "dummy", 1);
-  char pattern[] = "/tmp/spotwen-window-XXXXXX";
-  sim::SimConfig config;
-  config.root = mkdtemp(pattern);
-  config.window = true;
-  config.clock = sim::ClockMode::Virtual;
-  sim::ResetSim(config);
+  StartWithWindow();
   int fd = device::Open("/dev/mem", O_RDWR);
   device::IoWindow* system = device::MapRegisters(fd, 0xC0000000, 0x10000);
   auto present = [system] {

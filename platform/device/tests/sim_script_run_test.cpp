@@ -34,6 +34,19 @@ void Present(device::IoWindow* registers) {
     registers->Write16(0x2914, 0x0310);
 }
 
+// A simulation rooted in a fresh folder, with its input nodes and the frame
+// dumps run as the script's frames go by; answers the folder.
+std::string StartInFreshFolder() {
+    char pattern[] = "/tmp/spotwen-dump-XXXXXX";
+    const std::string folder = mkdtemp(pattern);
+    SimConfig config;
+    config.root = folder;
+    ResetSim(config);
+    InstallInputNodes();
+    AddScriptFrameListener([](uint32_t) { RunFrameDumps(); });
+    return folder;
+}
+
 TEST(SimScriptWaiting, ButtonReadsWithoutFramesMoveTheScriptByDeviceTime) {
     SimConfig config;
     ResetSim(config);
@@ -91,15 +104,9 @@ std::vector<uint8_t> ReadPngRgb(const std::string& path, int& width, int& height
 }
 
 TEST(SimFrameDumps, ThePresentedPictureIsWrittenAtItsScriptFrame) {
-    char pattern[] = "/tmp/spotwen-dump-XXXXXX";
-    const std::string folder = mkdtemp(pattern);
-    SimConfig config;
-    config.root = folder;
-    ResetSim(config);
-    InstallInputNodes();
+    const std::string folder = StartInFreshFolder();
     ASSERT_TRUE(LoadInputScript("", nullptr));
     ASSERT_TRUE(LoadFrameDumps("at 2 dump two.png\nat 1 press A\n", folder, nullptr));
-    AddScriptFrameListener([](uint32_t) { RunFrameDumps(); });
     std::string error;
     EXPECT_FALSE(LoadFrameDumps("at 2 dump\n", folder, &error));
     EXPECT_EQ(error, "line 1: at 2 dump");
@@ -135,13 +142,7 @@ TEST(SimFrameDumps, ThePresentedPictureIsWrittenAtItsScriptFrame) {
 // A script file named relative to the folder the program starts in: its
 // dumps land beside it even after the program has changed folder.
 TEST(SimScriptFile, RelativeScriptsAndDumpsStayInTheStartingFolder) {
-    char pattern[] = "/tmp/spotwen-script-XXXXXX";
-    const std::string folder = mkdtemp(pattern);
-    SimConfig config;
-    config.root = folder;
-    ResetSim(config);
-    InstallInputNodes();
-    AddScriptFrameListener([](uint32_t) { RunFrameDumps(); });
+    const std::string folder = StartInFreshFolder();
     std::FILE* file = std::fopen((folder + "/script.txt").c_str(), "w");
     ASSERT_NE(file, nullptr);
     std::fputs("at 1 press A\nat 1 dump one.png\n", file);
