@@ -16,6 +16,8 @@ double& At(ValArray& array, double i) { return *ValArrayElement(array, DoubleToI
 
 }  // namespace
 
+const char* gameResultsHeading = "TIME/PICK:";
+
 void RankPlayers(ValArray& totals, ValArray& order) {
     const double count = ValArrayDimSize(totals, 0);
     ValArrayDim(order, count);
@@ -41,7 +43,7 @@ StrVal ResultText(double total, double rounds) {
 double ShowResults(ValArray& pictures, ValArray& totals, double rounds) {
     ValArray order;
     RankPlayers(totals, order);
-    StrVal heading("TIME/PICK:");
+    StrVal heading(gameResultsHeading);
     PrintText(heading, 16, 0);
     const double players = ValArrayDimSize(pictures, 0);
     for (double i = 0; i < players; ++i) {

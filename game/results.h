@@ -5,6 +5,10 @@
 #include "runtime/strval.h"
 #include "runtime/valarray.h"
 
+// The table's heading, each program's own: the desktop program writes
+// "TIME/PICK:"; the handheld program sets "TIME / PICK:" before its entry.
+extern const char* gameResultsHeading;
+
 // Shows the table for one frame, then waits for a key that types a character.
 double ShowResults(ValArray& pictures, ValArray& totals, double rounds);
 // Player indices sorted by total, ascending; equal totals keep player order.

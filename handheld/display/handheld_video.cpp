@@ -35,9 +35,13 @@ uint32_t frontPhys = 0;
 uint32_t backPhys = 0;
 uint16_t savedLcdControl = 0;
 uint16_t savedLcdMask = 0;
-bool exitHandlerSet = false;
 
 void ShutdownAtExit() { ShutdownVideo(&handheldVideo); }
+
+// Registered before the program starts, so the display is restored after
+// every exit handler the program registers later (its program end, which
+// still frees pictures in upper memory).
+const bool shutdownAtExitRegistered = std::atexit(ShutdownAtExit) == 0;
 
 void WaitVerticalSync() {
   if (systemRegisters->Read16(kRegVsync) & kVsyncBit) {
@@ -120,10 +124,6 @@ bool InitVideo(HandheldVideo* video, int /*reserved*/, int width, int height, in
   video->depthBuffer = static_cast<uint16_t*>(UpperMalloc(static_cast<uint32_t>(width * height * 2)));
   // The GL-like front end draws into the back buffer with this depth buffer.
   softgl::ResetRenderState(video->backBuffer, video->depthBuffer, width, height);
-  if (!exitHandlerSet) {
-    exitHandlerSet = true;
-    std::atexit(ShutdownAtExit);
-  }
   return true;
 }
 
@@ -160,6 +160,19 @@ void FlipFrameBuffers(HandheldVideo* video) {
 
 void ShowFirstFrameBuffer() {
   if (frontPhys == kSecondFrameBufferPhys) PlainFlip(&handheldVideo);
+}
+
+void SetDisplayClock(int n) {
+  if (!systemRegisters) return;
+  // 3,000,000 x n passes 32 bits from n = 716 on.
+  const int64_t divider = int64_t{3000000} * n / 7372800 - 8;
+  systemRegisters->Write16(kRegDisplayMode, static_cast<uint16_t>((divider & 0xFF) << 8 | 4));
+}
+
+void CloseVideo(HandheldVideo* video) {
+  if (video->depthBuffer) UpperFree(video->depthBuffer);
+  video->depthBuffer = nullptr;
+  video->backBuffer = nullptr;
 }
 
 uint32_t BackBufferPhysAddress() { return backPhys; }

@@ -49,6 +49,12 @@ void FlipFrameBuffers(HandheldVideo* video);
 void PlainFlip(HandheldVideo* video);
 // Flips once when the second frame buffer is shown.
 void ShowFirstFrameBuffer();
+// Programs the display controller's clock for n (register 0x0910); nothing
+// before the display is mapped.
+void SetDisplayClock(int n);
+// Gives the depth buffer back to upper memory and forgets the back buffer;
+// the display stays mapped and shown.
+void CloseVideo(HandheldVideo* video);
 // Physical address of the frame buffer being drawn into.
 uint32_t BackBufferPhysAddress();
 

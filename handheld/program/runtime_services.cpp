@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -17,6 +18,41 @@ LineInputFunction lineInputFunction = nullptr;
 
 }  // namespace
 
+namespace {
+
+// The magnitude's significant digits, rounded to nearest, and the decimal
+// exponent of the first one: the exponent form rounds once and carries a
+// rounding into the exponent (9.9999999995e9 becomes 1.000000000e+10).
+void RoundToDigits(double magnitude, int digits, std::string& mantissa, int& exponent) {
+  char scientific[40] = {};
+  std::snprintf(scientific, sizeof scientific, "%.*e", digits - 1, magnitude);
+  const char* at = scientific;
+  for (; *at != 0 && *at != 'e'; ++at)
+    if (*at >= '0' && *at <= '9') mantissa += *at;
+  exponent = *at == 'e' ? std::atoi(at + 1) : 0;
+}
+
+// The "%#g" form of the rounded digits: fixed with digits - 1 - X decimals
+// when -4 <= X < digits, else one digit, ".", digits - 1 decimals and an
+// exponent of at least two digits; the point and every zero are kept.
+std::string KeptPointForm(const std::string& mantissa, int exponent) {
+  const int digits = static_cast<int>(mantissa.size());
+  std::string text;
+  if (exponent >= 0 && exponent < digits) {
+    text = mantissa.substr(0, static_cast<size_t>(exponent) + 1) + "." +
+           mantissa.substr(static_cast<size_t>(exponent) + 1);
+  } else if (exponent < 0 && exponent >= -4) {
+    text = "0." + std::string(static_cast<size_t>(-exponent - 1), '0') + mantissa;
+  } else {
+    char power[16] = {};
+    std::snprintf(power, sizeof power, "e%c%02d", exponent < 0 ? '-' : '+', std::abs(exponent));
+    text = mantissa.substr(0, 1) + "." + mantissa.substr(1) + power;
+  }
+  return text;
+}
+
+}  // namespace
+
 char* FormatSignificantDigits(double value, int digits, char* buffer) {
   if (digits < 1) digits = 1;
   if (digits > 17) digits = 17;
@@ -24,21 +60,26 @@ char* FormatSignificantDigits(double value, int digits, char* buffer) {
     std::strcpy(buffer, "nan");
     return buffer;
   }
+  if (std::isinf(value)) {
+    std::strcpy(buffer, value < 0 ? "-inf" : "inf");
+    return buffer;
+  }
   // Negative zero would end as "-" below; it is written as zero.
   if (value == 0.0) value = 0.0;
-  char text[48] = {};
-  std::snprintf(text, sizeof text, "%-#.*g", digits, value);
-  char* body = text + (text[0] == '-' ? 1 : 0);
-  if (body[0] == '0' && body[1] == '.') std::memmove(body, body + 1, std::strlen(body));
-  char* exponent = std::strchr(text, 'e');
-  size_t length = std::strlen(text);
-  if (!exponent) {
-    while (length > 2 && text[length - 1] == '0') text[--length] = 0;
-    if (length > 0 && text[length - 1] == '.') text[--length] = 0;
-  } else if (exponent > text && exponent[-1] == '.') {
-    std::memmove(exponent - 1, exponent, std::strlen(exponent) + 1);
+  std::string mantissa;
+  int exponent = 0;
+  RoundToDigits(std::fabs(value), digits, mantissa, exponent);
+  std::string body = KeptPointForm(mantissa, exponent);
+  if (body.compare(0, 2, "0.") == 0) body.erase(0, 1);
+  std::string text = (value < 0 ? "-" : "") + body;
+  const size_t e = text.find('e');
+  if (e == std::string::npos) {
+    while (text.size() > 2 && text.back() == '0') text.pop_back();
+    if (!text.empty() && text.back() == '.') text.pop_back();
+  } else if (e > 0 && text[e - 1] == '.') {
+    text.erase(e - 1, 1);
   }
-  std::memcpy(buffer, text, std::strlen(text) + 1);
+  std::memcpy(buffer, text.c_str(), text.size() + 1);
   return buffer;
 }
 

@@ -6,8 +6,10 @@
 #include "runtime/strval.h"
 
 // Writes value with `digits` (1..17) significant digits in the "%#g" form,
-// without the "0" before a leading "." and, in fixed form, without trailing
-// zeros and a final "."; buffer needs 32 bytes. Returns buffer.
+// chosen by the rounded value (a carry into a new power of ten keeps all
+// digits - 1 decimals), without the "0" before a leading "." and, in fixed
+// form, without trailing zeros and a final "."; buffer needs 32 bytes.
+// Returns buffer.
 char* FormatSignificantDigits(double value, int digits, char* buffer);
 
 // Milliseconds from a time-of-day stamp to now, as (s - s0) * 1000 +

@@ -27,7 +27,8 @@ public:
     OpenGLRainbows(const OpenGLRainbows&) = delete;
     OpenGLRainbows& operator=(const OpenGLRainbows&) = delete;
 
-    // Window, frame and pacing (rainbows_frame.cpp).
+    // Window, frame and pacing (rainbows_frame.cpp). CreateGameWindow answers
+    // 0 when the display cannot be set up.
     uint8_t CreateGameWindow(uintptr_t instance, int32_t width, int32_t height, int32_t colorBits, int32_t fps,
                              int32_t samples, int32_t unusedFullScreen = 0);
     void SetFrameRate(int32_t fps);

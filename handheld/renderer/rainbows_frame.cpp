@@ -49,7 +49,8 @@ uint8_t OpenGLRainbows::CreateGameWindow(uintptr_t, int32_t w, int32_t h, int32_
     height = h;
     width = w;
     fullScreen = 0;
-    InitVideo(&handheldVideo, 0, width, height, 0);
+    // Without the display nothing can be drawn: start-up ends the program.
+    if (!InitVideo(&handheldVideo, 0, width, height, 0)) return 0;
     nextFrameTime = NowMs();
     LoadFramebufferEntryPoints();
     Setup2DView(0, 0, 0, 0);

@@ -14,11 +14,15 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "game/field.h"
+#include "handheld/opengl_rainbows.h"
+#include "handheld/tests/soft_test_support.h"
 #include "media/png_reader.h"
 #include "runtime/valarray.h"
 
@@ -117,6 +121,42 @@ Picture ReadDump(const std::string& path) {
         picture.pixels.push_back(static_cast<uint32_t>(p[0]) << 16 | p[1] << 8 | p[2]);
     }
     return picture;
+}
+
+// An RGB565 pixel as the frame dumps write it: the low bits filled from the
+// high ones.
+uint32_t DumpedColor(uint16_t pixel) {
+    const uint32_t r = (pixel >> 11) & 31, g = (pixel >> 5) & 63, b = pixel & 31;
+    return ((r << 3) | (r >> 2)) << 16 | ((g << 2) | (g >> 4)) << 8 | ((b << 3) | (b >> 2));
+}
+
+// The heading as the program's own font draws it at (16, 0) on a black
+// screen; black is the font's key, so every other pixel is text.
+Picture HeadingAlone(const std::string& text) {
+    softtest::StartDisplay();
+    auto renderer = std::make_unique<OpenGLRainbows>();
+    renderer->CreateGameWindow(0, 320, 240, 0, 60, 0);
+    softtest::FillBack(0);
+    const std::string program = kProgram;
+    const std::string font = program.substr(0, program.rfind('/')) + "/smalfont.png";
+    EXPECT_EQ(renderer->LoadFontFile(0, font.c_str()), 1) << font;
+    renderer->RenderText(0, text.c_str(), 16, 0, 0);
+    Picture picture;
+    picture.width = 320;
+    picture.height = 240;
+    for (uint16_t pixel : softtest::BackRect(0, 0, 320, 240)) picture.pixels.push_back(DumpedColor(pixel));
+    return picture;
+}
+
+// How many of the heading's text pixels the frame shows, and how many it has.
+std::pair<int, int> HeadingPixelsShown(const Picture& frame, const Picture& heading) {
+    int shown = 0, text = 0;
+    for (size_t i = 0; i < heading.pixels.size(); ++i) {
+        if (heading.pixels[i] == 0) continue;
+        ++text;
+        shown += frame.pixels[i] == heading.pixels[i];
+    }
+    return {shown, text};
 }
 
 // The set-up menus of one game: one player (one up from the offered two),
@@ -266,6 +306,12 @@ void PlayWholeGame(const std::string& model) {
     for (int y = 12; y <= 24; ++y)
         for (int x = 26; x <= 38; ++x) badgeDifferences += shown.At(x - 1, y + 48) != field.At(x - 1, y + 8);
     EXPECT_EQ(badgeDifferences, 0);
+    // The handheld's heading, with blanks around the slash, not the desktop's.
+    const auto [headingShown, headingText] = HeadingPixelsShown(shown, HeadingAlone("TIME / PICK:"));
+    EXPECT_GT(headingText, 50);
+    EXPECT_EQ(headingShown, headingText);
+    const auto [desktopShown, desktopText] = HeadingPixelsShown(shown, HeadingAlone("TIME/PICK:"));
+    EXPECT_LT(desktopShown, desktopText);
     // The key pressed there starts a new set-up: the players menu as at first.
     const Picture again = ReadDump(run.folder + "/again.png");
     const Picture players = ReadDump(first.folder + "/players.png");
@@ -290,6 +336,13 @@ TEST(HandheldProgram, TheDevicesMenuProgramReplacesTheEndedProgram) {
     std::string started;
     EXPECT_TRUE(std::getline(marker, started));
     EXPECT_EQ(started, run.folder + "/root/usr/gp2x/gp2xmenu");
+}
+
+TEST(HandheldProgram, ABadScriptLineStopsTheProgramBeforeItStarts) {
+    if (!CanRun()) GTEST_SKIP() << "the handheld program is not built";
+    const ProgramRun run = RunHandheld("bad-script", "F100", "at 10 press A\nat 12 relase A\n");
+    EXPECT_EQ(run.exitCode, 2);
+    EXPECT_EQ(run.lines, std::vector<std::string>{"sim: bad script " + run.folder + "/script.txt, line 2: at 12 relase A"});
 }
 
 TEST(HandheldProgram, KeyCursorGamePlaysToTheResultsAndEndsThroughTheMenuChain) {

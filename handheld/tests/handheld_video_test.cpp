@@ -188,6 +188,31 @@ TEST_F(Display, ShutdownRestoresTheRegisters) {
   EXPECT_EQ(UpperMemoryBase(), nullptr);
 }
 
+TEST_F(Display, TheDisplayClockSetsTheModeRegister) {
+  struct Case {
+    int n;
+    uint16_t word;
+  };
+  // 239 gives the start-up word; from 716 on the product passes 32 bits.
+  const Case cases[] = {{239, 0x5904}, {0, 0xF804}, {60, 0x1004}, {1000, 0x8E04}, {100000, 0xEA04}};
+  for (const Case& c : cases) {
+    SetDisplayClock(c.n);
+    EXPECT_EQ(sim::Reg16(0x0910), c.word) << c.n;
+  }
+}
+
+TEST_F(Display, CloseGivesTheDepthBufferBack) {
+  uint16_t* depth = handheldVideo.depthBuffer;
+  ASSERT_NE(depth, nullptr);
+  CloseVideo(&handheldVideo);
+  EXPECT_EQ(handheldVideo.depthBuffer, nullptr);
+  EXPECT_EQ(handheldVideo.backBuffer, nullptr);
+  CloseVideo(&handheldVideo);  // a second close has nothing to give back
+  // The depth buffer's blocks are free again: the same request gets them.
+  EXPECT_EQ(UpperMalloc(320 * 240 * 2), depth);
+  EXPECT_EQ(sim::ShownAddress(), 0x3101000u);
+}
+
 TEST_F(Display, BlitterWordsForEveryOperation) {
   // A 5-pixel-wide picture: its rows are not 4-byte aligned.
   auto* source = static_cast<uint16_t*>(UpperMalloc(5 * 4 * 2));

@@ -63,6 +63,40 @@ TEST_F(HandheldServices, FormatsTenSignificantDigitsTheHandheldsWay) {
   }
 }
 
+// Rounding that carries into a new power of ten: the text takes the form of
+// the rounded value, and the exponent form keeps digits - 1 decimals.
+TEST_F(HandheldServices, RoundingCarriesKeepTheFormOfTheRoundedValue) {
+  struct Case {
+    double value;
+    int digits;
+    const char* text;
+  };
+  const Case cases[] = {
+      // fixed form up to the last value that stays below 10^digits
+      {9999999999.4, 10, "9999999999"},
+      {999999999.95, 10, "1000000000"},
+      {0.99999999996, 10, "1"},
+      // fixed form carried into exponent form
+      {9999999999.5, 10, "1.000000000e+10"},
+      {-9999999999.5, 10, "-1.000000000e+10"},
+      {999.5, 3, "1.00e+03"},
+      {9.5, 1, "1e+01"},
+      // within exponent form, up and down, to a third exponent digit
+      {99999999999.5, 10, "1.000000000e+11"},
+      {9.9999999999e20, 10, "1.000000000e+21"},
+      {9.99999999996e-6, 10, "1.000000000e-05"},
+      {9.99999999999e99, 10, "1.000000000e+100"},
+      {9.9999999999999e-300, 10, "1.000000000e-299"},
+      // exponent form carried into fixed form
+      {9.99999999996e-5, 10, ".0001"},
+      {-9.996e-5, 3, "-.0001"},
+  };
+  for (const Case& c : cases) {
+    char buffer[32] = {};
+    EXPECT_STREQ(c.text, FormatSignificantDigits(c.value, c.digits, buffer)) << c.value << " to " << c.digits;
+  }
+}
+
 TEST_F(HandheldServices, TheNumberToTextRuleUsesTheInstalledFormatter) {
   EXPECT_STREQ("0.5", StrValCStr(StrVal(0.5)));
   InstallHandheldServices(nullptr);

@@ -39,7 +39,9 @@ IoWindow* MapRegisters(int memFd, uint32_t physical, size_t length);
 // ("/etc/open2x", "/dev/mmuhack", "/usr/gp2x/gp2xmenu").
 bool Exists(const char* path);
 // Where an absolute device path ("/mnt/sd/x", "/etc/pointercal") lives on
-// this machine; used to open ordinary files the device keeps there.
+// this machine; used to open ordinary files the device keeps there. On the
+// SD card ("/mnt/sd/...") a name is the existing entry that differs only in
+// letter case, as on the card's FAT file system.
 std::string HostPath(const char* devicePath);
 
 // Runs a shell command of the device ("sync", "/sbin/modprobe mmuhack");

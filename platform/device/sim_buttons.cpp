@@ -2,6 +2,7 @@
 // the test setter OR-ed into one little-endian word per read.
 #include <SDL_keysym.h>
 
+#include <bitset>
 #include <cstring>
 
 #include "platform/device/sim_input.h"
@@ -58,10 +59,10 @@ public:
 }  // namespace
 
 uint32_t HostButtons(const HostInput& input) {
+    const std::bitset<512> held = input.keysDown | input.keysTapped;
     uint32_t word = 0;
     for (const KeyButton& key : kKeyButtons)
-        if (key.key >= 0 && static_cast<size_t>(key.key) < input.keysDown.size() && input.keysDown[key.key])
-            word |= key.buttons;
+        if (key.key >= 0 && static_cast<size_t>(key.key) < held.size() && held[key.key]) word |= key.buttons;
     if (input.quitRequested) word |= kSimVolumeUp | kSimVolumeDown;
     return word;
 }

@@ -39,12 +39,18 @@ void AttachSystemRegisters(uint32_t firstOffset, uint32_t endOffset, RegisterRan
 // What the host's keyboard and mouse do in the device window, filled by the
 // window's event pump (which runs inside device reads on the main thread).
 struct HostInput {
-  std::bitset<512> keysDown;  // by SDL 1.2 key symbol
+  std::bitset<512> keysDown;    // by SDL 1.2 key symbol
+  // Keys pressed since the last presentation, released or not: a tap shorter
+  // than one poll still reaches the program's next frame. They are let go
+  // at the next presentation, or after kTapHoldMicroseconds without one.
+  std::bitset<512> keysTapped;
+  int64_t lastTapMicroseconds = 0;
   bool mouseDown = false;
   int mouseX = 0;             // in device pixels, 0..319
   int mouseY = 0;             // 0..239
   bool quitRequested = false;
 };
+constexpr int64_t kTapHoldMicroseconds = 100000;
 const HostInput& CurrentHostInput();
 // Pumps the window's events (when a window is shown) into CurrentHostInput().
 void PumpHostEvents();

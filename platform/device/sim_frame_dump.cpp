@@ -37,13 +37,13 @@ bool LoadFrameDumps(const std::string& text, const std::string& folder, std::str
     std::vector<FrameDump> dumps;
     std::istringstream lines(text);
     std::string line;
-    while (std::getline(lines, line)) {
+    for (int number = 1; std::getline(lines, line); ++number) {
         std::istringstream in(line);
         std::string at, verb, file;
         long frame = -1;
         if (!(in >> at) || at != "at" || !(in >> frame) || !(in >> verb) || verb != "dump") continue;
         if (frame < 0 || !(in >> file)) {
-            if (error) *error = line;
+            if (error) *error = ScriptLineError(number, line);
             return false;
         }
         FrameDump dump;

@@ -23,7 +23,7 @@ enum SimButton : uint32_t {
     kSimVolumeUp = 1u << 16, kSimVolumeDown = 1u << 17, kSimStickPush = 1u << 18,
 };
 
-// The buttons the window's keys hold (arrows, keypad diagonals, Z A, X B,
+// The buttons the window's keys hold or tapped since the last presentation (arrows, keypad diagonals, Z A, X B,
 // A X, S Y, Q L, W R, Return Start, right Shift Select, Page Up or + volume
 // up, Page Down or - volume down, Space stick push; Escape and closing the
 // window hold both volume buttons, the device's Escape).
@@ -59,10 +59,13 @@ uint16_t RawForPixel(int32_t scale, int32_t offset, int pixel);
 // The input script: lines "at <frame> press <buttons>", "at <frame> release
 // <buttons>", "at <frame> touch <x> <y>" and "at <frame> release" (the
 // touch). Button names: UP, UPLEFT, LEFT, DOWNLEFT, DOWN, DOWNRIGHT, RIGHT,
-// UPRIGHT, START, SELECT, L, R, A, B, X, Y, VOLUP, VOLDOWN, STICK. Other
-// lines belong to other parts of the simulation and are skipped. False, with
-// the line in error, when a line is malformed.
+// UPRIGHT, START, SELECT, L, R, A, B, X, Y, VOLUP, VOLDOWN, STICK. "at"
+// lines with the verb "dump" belong to the frame dumps and lines that do not
+// start with "at" are skipped. False, with the line in error (ScriptLineError),
+// when a line is malformed or its verb unknown.
 bool LoadInputScript(const std::string& text, std::string* error);
+// How a script loader names a bad line: "line <number>: <text>".
+std::string ScriptLineError(int number, const std::string& line);
 // Applies the script's events up to and including this frame (frames are
 // counted by presentations: frame n has been presented n times).
 void RunInputScriptTo(uint32_t frame);
@@ -80,9 +83,9 @@ std::unique_ptr<DeviceFile> OpenButtonNode();
 std::unique_ptr<DeviceFile> OpenTouchNode();
 
 // Registers the input, battery and identity nodes (present or absent by the
-// model at each open) and the I2C controller, loads the script named by
-// SPOTWEN_SIM_SCRIPT and runs it on every presented frame. Called once by
-// whatever starts the simulated program; a second call changes nothing.
+// model at each open) and the I2C controller, and runs the input script on
+// every presented frame. A second call registers the nodes again and
+// changes nothing else.
 void InstallInputNodes();
 
 }  // namespace device::sim

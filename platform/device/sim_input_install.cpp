@@ -1,34 +1,12 @@
 // Registers the input, battery and identity parts of the simulated device
 // for the current model: the F100 has buttons only, the F200 adds the touch
 // screen and the battery device.
-#include <cstdio>
-#include <cstdlib>
-#include <fstream>
-#include <sstream>
-
 #include "platform/device/sim_control.h"
 #include "platform/device/sim_id_bus.h"
 #include "platform/device/sim_input.h"
 #include "platform/device/sim_power.h"
 
 namespace device::sim {
-namespace {
-
-void LoadScriptFromEnvironment() {
-    const char* path = std::getenv("SPOTWEN_SIM_SCRIPT");
-    if (!path || !*path) return;
-    std::ifstream file(path);
-    if (!file) {
-        std::fprintf(stderr, "sim: cannot read script %s\n", path);
-        return;
-    }
-    std::stringstream text;
-    text << file.rdbuf();
-    std::string error;
-    if (!LoadInputScript(text.str(), &error)) std::fprintf(stderr, "sim: bad script line: %s\n", error.c_str());
-}
-
-}  // namespace
 
 void InstallInputNodes() {
     RegisterDeviceFile("/dev/GPIO", [](int) { return OpenButtonNode(); });
@@ -46,7 +24,6 @@ void InstallInputNodes() {
     attached = true;
     AttachSystemRegisters(IdBusController::kFirstOffset, IdBusController::kEndOffset, &SimIdBus());
     AddPresentListener(ScriptPresented);
-    LoadScriptFromEnvironment();
 }
 
 }  // namespace device::sim

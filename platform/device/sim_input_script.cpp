@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <functional>
 #include <sstream>
+#include <string>
 #include <vector>
 
 #include "platform/device/sim_input.h"
@@ -98,25 +99,29 @@ bool ParseEvent(std::istringstream& in, ScriptEvent& event, bool& isInput) {
         event.y = static_cast<int>(y);
         return true;
     }
-    // Another part of the simulation's event ("dump", ...).
+    // The frame dumps' lines are read by the dump loader.
     isInput = false;
-    return true;
+    return verb == "dump";
 }
 
 }  // namespace
+
+std::string ScriptLineError(int number, const std::string& line) {
+    return "line " + std::to_string(number) + ": " + line;
+}
 
 bool LoadInputScript(const std::string& text, std::string* error) {
     std::vector<ScriptEvent> events;
     std::istringstream lines(text);
     std::string line;
-    while (std::getline(lines, line)) {
+    for (int number = 1; std::getline(lines, line); ++number) {
         std::istringstream in(line);
         std::string first;
         if (!(in >> first) || first != "at") continue;
         ScriptEvent event;
         bool isInput = false;
         if (!ParseEvent(in, event, isInput)) {
-            if (error) *error = line;
+            if (error) *error = ScriptLineError(number, line);
             return false;
         }
         if (isInput) events.push_back(event);

@@ -64,6 +64,9 @@ struct SimState {
 
 // The state, started from the environment on first use.
 SimState& State();
+// A relative path joined to the current folder (the folder a program was
+// started from, when called at its start); an absolute path as it is.
+std::string AbsoluteFromCurrentFolder(const std::string& path);
 void AddFault(const std::string& text);
 
 // Physical memory: the simulation's pointer for [physical, physical+length),

@@ -1,12 +1,15 @@
 // Device nodes and paths of the simulated handheld: the node registry, the
 // descriptors, "/dev/mem" with its memory and register mappings, and the
-// mapping of absolute device paths into the simulation's root folder.
+// mapping of absolute device paths into the simulation's root folder (on the
+// SD card without regard to letter case, as its FAT file system has it).
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/ioctl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <vector>
 
@@ -34,6 +37,32 @@ class MemoryNode : public DeviceFile {
  public:
   ssize_t Read(void*, size_t) override { return -1; }
 };
+
+bool SameIgnoringAsciiCase(const std::string& a, const char* b) {
+  size_t i = 0;
+  for (; i < a.size() && b[i] != 0; ++i)
+    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
+  return i == a.size() && b[i] == 0;
+}
+
+// The entry of folder that a FAT file system would take for name: the
+// exact spelling when it exists, else the first that differs only in case,
+// else name itself (a new entry).
+std::string CardEntry(const std::string& folder, const std::string& name) {
+  struct stat info = {};
+  if (lstat((folder + "/" + name).c_str(), &info) == 0) return name;
+  DIR* dir = opendir(folder.c_str());
+  if (!dir) return name;
+  std::string found = name;
+  while (const dirent* entry = readdir(dir)) {
+    if (SameIgnoringAsciiCase(name, entry->d_name)) {
+      found = entry->d_name;
+      break;
+    }
+  }
+  closedir(dir);
+  return found;
+}
 
 OpenNode* FindNode(int fd) {
   auto& nodes = State().openNodes;
@@ -75,8 +104,11 @@ std::string HostPath(const char* devicePath) {
     }
     start = slash + 1;
   }
+  // The SD card is a FAT file system: below its mount point a name finds
+  // the entry that differs only in letter case, and creating it reuses that.
+  const bool onCard = parts.size() > 2 && parts[0] == "mnt" && parts[1] == "sd";
   std::string host = sim::SimRoot();
-  for (const std::string& part : parts) host += "/" + part;
+  for (size_t i = 0; i < parts.size(); ++i) host += "/" + (onCard && i >= 2 ? sim::CardEntry(host, parts[i]) : parts[i]);
   if (path.back() == '/' && !parts.empty()) host += "/";
   return host;
 }

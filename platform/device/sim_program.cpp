@@ -12,28 +12,13 @@
 #include "platform/device/sim_control.h"
 #include "platform/device/sim_frame_dump.h"
 #include "platform/device/sim_input.h"
+#include "platform/device/sim_internal.h"
 
 namespace device::sim {
 namespace {
 
-// The dump lines of the script named by SPOTWEN_SIM_SCRIPT, files relative
-// to the script's folder.
-void LoadScriptDumps() {
-  const char* path = std::getenv("SPOTWEN_SIM_SCRIPT");
-  if (!path || !*path) return;
-  std::ifstream file(path);
-  if (!file) return;
-  std::stringstream text;
-  text << file.rdbuf();
-  const std::string name = path;
-  const size_t slash = name.rfind('/');
-  const std::string folder = slash == std::string::npos ? "." : name.substr(0, slash);
-  std::string error;
-  if (!LoadFrameDumps(text.str(), folder, &error)) std::fprintf(stderr, "sim: bad script line: %s\n", error.c_str());
-}
-
 void PrintReport() {
-  // The display's own exit message may have left the line open.
+  // A message of the program may have left the line open.
   std::printf("\n");
   std::printf("sim: frames %d\n", FrameCount());
   std::printf("sim: faults %zu\n", Faults().size());
@@ -46,12 +31,39 @@ void PrintReport() {
 
 }  // namespace
 
+bool LoadScriptFile(const std::string& path, std::string* error) {
+  const std::string absolute = AbsoluteFromCurrentFolder(path);
+  std::ifstream file(absolute);
+  if (!file) {
+    if (error) *error = "cannot read script " + absolute;
+    return false;
+  }
+  std::stringstream text;
+  text << file.rdbuf();
+  const std::string folder = absolute.substr(0, absolute.rfind('/'));
+  std::string line;
+  if (!LoadInputScript(text.str(), &line) || !LoadFrameDumps(text.str(), folder, &line)) {
+    if (error) *error = "bad script " + absolute + ", " + line;
+    return false;
+  }
+  return true;
+}
+
 void StartSimulatedDevice() {
   ResetSim(ConfigFromEnvironment());
   // Buttons, touch screen, battery and identity, and the input script.
   InstallInputNodes();
-  LoadScriptDumps();
   AddScriptFrameListener([](uint32_t) { RunFrameDumps(); });
+  if (const char* script = std::getenv("SPOTWEN_SIM_SCRIPT"); script && *script) {
+    std::string error;
+    if (!LoadScriptFile(script, &error)) {
+      // A run that cannot follow its script must not start and wait for
+      // input that never comes; nothing has started that needs an end.
+      std::fprintf(stderr, "sim: %s\n", error.c_str());
+      std::fflush(nullptr);
+      std::_Exit(2);
+    }
+  }
   std::atexit(PrintReport);
 }
 

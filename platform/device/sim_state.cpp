@@ -71,9 +71,19 @@ SimState& State() {
   return *state;
 }
 
+std::string AbsoluteFromCurrentFolder(const std::string& path) {
+  if (path.empty() || path[0] == '/') return path;
+  char* current = getcwd(nullptr, 0);
+  const std::string folder = current ? current : "";
+  std::free(current);
+  if (folder.empty()) return path;
+  return folder == "/" ? "/" + path : folder + "/" + path;
+}
+
 SimConfig ConfigFromEnvironment() {
   SimConfig config;
-  if (const char* root = std::getenv("SPOTWEN_SIM_ROOT"); root && *root) config.root = root;
+  // The program changes into its own folder later; a relative root must not follow.
+  if (const char* root = std::getenv("SPOTWEN_SIM_ROOT"); root && *root) config.root = AbsoluteFromCurrentFolder(root);
   const char* window = std::getenv("SPOTWEN_SIM_WINDOW");
   config.window = window && std::strcmp(window, "1") == 0;
   const char* clock = std::getenv("SPOTWEN_SIM_CLOCK");

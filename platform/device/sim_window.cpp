@@ -63,6 +63,8 @@ void WindowPresent(const uint16_t* pixels) {
   }
   if (SDL_MUSTLOCK(screen)) SDL_UnlockSurface(screen);
   SDL_Flip(screen);
+  // The frame before this presentation has seen every tap.
+  State().hostInput.keysTapped.reset();
   PumpHostEvents();
 }
 
@@ -75,6 +77,9 @@ void WindowReset() {
 void PumpHostEvents() {
   if (!screen) return;
   HostInput& input = State().hostInput;
+  // A program that presents nothing (a wait for a key) lets taps go by time.
+  if (input.keysTapped.any() && NowMicroseconds() - input.lastTapMicroseconds >= kTapHoldMicroseconds)
+    input.keysTapped.reset();
   SDL_Event event;
   while (SDL_PollEvent(&event)) {
     switch (event.type) {
@@ -82,6 +87,10 @@ void PumpHostEvents() {
       case SDL_KEYUP:
         if (event.key.keysym.sym >= 0 && static_cast<size_t>(event.key.keysym.sym) < input.keysDown.size()) {
           input.keysDown[event.key.keysym.sym] = event.type == SDL_KEYDOWN;
+          if (event.type == SDL_KEYDOWN) {
+            input.keysTapped[event.key.keysym.sym] = true;
+            input.lastTapMicroseconds = NowMicroseconds();
+          }
         }
         break;
       case SDL_MOUSEMOTION:

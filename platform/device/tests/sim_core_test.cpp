@@ -1,5 +1,6 @@
 // The simulated device's core: physical memory and its mappings, device
 // nodes and paths, shell and exec records, and the clocks.
+#include <dirent.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -7,10 +8,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/device/device_io.h"
 #include "platform/device/sim_control.h"
@@ -139,6 +142,42 @@ TEST_F(SimCore, DevicePathsLiveUnderTheRoot) {
   device::Close(fd);
 }
 
+// The card is FAT: one entry per name whatever its case; the rest of the
+// device's file system tells cases apart.
+TEST_F(SimCore, TheCardFindsAnExistingNameInAnyCase) {
+  const std::string sd = config.root + "/mnt/sd";
+  ASSERT_EQ(system(("mkdir -p '" + sd + "/Games' '" + config.root + "/etc'").c_str()), 0);
+  std::ofstream(sd + "/SAVE.DAT") << "old";
+  std::ofstream(config.root + "/etc/Pointercal") << "x";
+  struct Case {
+    const char* device;
+    std::string host;
+  };
+  const Case cases[] = {
+      {"/mnt/sd/save.dat", sd + "/SAVE.DAT"},
+      {"/mnt/sd/GAMES/Save.Dat", sd + "/Games/Save.Dat"},  // a new file keeps its spelling
+      {"/mnt/sd/new.txt", sd + "/new.txt"},
+      {"/mnt/sd/games/../Save.dat", sd + "/SAVE.DAT"},
+      {"/etc/pointercal", config.root + "/etc/pointercal"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(device::HostPath(c.device), c.host) << c.device;
+
+  int fd = device::Open("/mnt/sd/save.dat", O_WRONLY | O_CREAT | O_TRUNC);
+  ASSERT_GE(fd, 0);
+  EXPECT_EQ(device::Write(fd, "new", 3), 3);
+  device::Close(fd);
+  std::vector<std::string> entries;
+  DIR* dir = opendir(sd.c_str());
+  while (const dirent* entry = readdir(dir))
+    if (entry->d_name[0] != '.') entries.push_back(entry->d_name);
+  closedir(dir);
+  std::sort(entries.begin(), entries.end());
+  EXPECT_EQ(entries, (std::vector<std::string>{"Games", "SAVE.DAT"}));
+  std::string text;
+  std::getline(std::ifstream(sd + "/SAVE.DAT"), text);
+  EXPECT_EQ(text, "new");
+}
+
 TEST_F(SimCore, ShellCommandsAreRecordedNotRun) {
   std::string marker = config.root + "/ran";
   EXPECT_EQ(device::System(("touch " + marker).c_str()), 0);
@@ -227,6 +266,11 @@ TEST(SimConfigTest, EnvironmentChoosesRootModelClockAndWindow) {
   EXPECT_EQ(config.clock, sim::ClockMode::Virtual);
   EXPECT_EQ(config.model, sim::Model::F200);
   EXPECT_FALSE(config.window);
+  // A relative root is the one beside the folder the program started in.
+  setenv("SPOTWEN_SIM_ROOT", "some-root", 1);
+  char* current = getcwd(nullptr, 0);
+  EXPECT_EQ(sim::ConfigFromEnvironment().root, std::string(current) + "/some-root");
+  free(current);
   unsetenv("SPOTWEN_SIM_ROOT");
   unsetenv("SPOTWEN_SIM_CLOCK");
   // Without a root the simulation uses "simroot" next to the program.

@@ -12,6 +12,7 @@
 
 #include "platform/device/device_io.h"
 #include "platform/device/sim_control.h"
+#include "platform/device/sim_input.h"
 
 namespace {
 
@@ -223,14 +224,19 @@ TEST_F(SimHardware, BusyBitReadsSetForTheConfiguredReads) {
   EXPECT_EQ(blitter->Read32(0x30), 0x7AAu);  // registers keep their values
 }
 
-TEST(SimWindow, ShowsFramesAndPumpsInput) {
-  // Under Xvfb this opens a real window; elsewhere SDL's dummy driver.
+// A simulation that shows its frames in a window (in virtual time). Under
+// Xvfb this opens a real window; elsewhere SDL's dummy driver.
+void StartWithWindow() {
   if (!std::getenv("DISPLAY")) setenv("SDL_VIDEODRIVER", "dummy", 1);
   char pattern[] = "/tmp/spotwen-window-XXXXXX";
   sim::SimConfig config;
   config.root = mkdtemp(pattern);
   config.window = true;
   sim::ResetSim(config);
+}
+
+TEST(SimWindow, ShowsFramesAndPumpsInput) {
+  StartWithWindow();
   EXPECT_EQ(sim::WindowPixel(0, 0), -1);  // opened by the first frame
   int fd = device::Open("/dev/mem", O_RDWR);
   auto* frame = static_cast<uint16_t*>(device::MapMemory(fd, 0x3101000, 153600));
@@ -277,6 +283,57 @@ TEST(SimWindow, ShowsFramesAndPumpsInput) {
   SDL_PushEvent(&event);
   sim::PumpHostEvents();
   EXPECT_FALSE(sim::CurrentHostInput().keysDown[SDLK_RETURN]);
+  EXPECT_TRUE(sim::Faults().empty());
+}
+
+// Escape tapped in the window between two polls: pressed and released
+// before any read, it still holds both volume buttons until the next frame
+// is presented, or for a while when none is.
+TEST(SimWindow, AKeyTapShorterThanAPollIsSeenUntilTheNextFrame) {
+  StartWithWindow();
+  int fd = device::Open("/dev/mem", O_RDWR);
+  device::IoWindow* system = device::MapRegisters(fd, 0xC0000000, 0x10000);
+  auto present = [system] {
+    system->Write16(0x2912, 0x1000);
+    system->Write16(0x2914, 0x0310);
+  };
+  present();
+  ASSERT_NE(sim::WindowPixel(0, 0), -1) << SDL_GetError();
+  SDL_EventState(SDL_MOUSEMOTION, SDL_IGNORE);
+  sim::PumpHostEvents();
+  auto tap = [](SDLKey key) {
+    SDL_Event event = {};
+    event.type = SDL_KEYDOWN;
+    event.key.keysym.sym = key;
+    SDL_PushEvent(&event);
+    event.type = SDL_KEYUP;
+    SDL_PushEvent(&event);
+  };
+  const uint32_t escape = sim::kSimVolumeUp | sim::kSimVolumeDown;
+
+  tap(SDLK_ESCAPE);
+  EXPECT_EQ(sim::CurrentButtonWord(), escape);
+  EXPECT_EQ(sim::CurrentButtonWord(), escape);  // every read of this frame
+  present();
+  EXPECT_EQ(sim::CurrentButtonWord(), 0u);
+
+  // A key still held stays down across frames; its tap does not outlive it.
+  SDL_Event event = {};
+  event.type = SDL_KEYDOWN;
+  event.key.keysym.sym = SDLK_z;
+  SDL_PushEvent(&event);
+  present();
+  present();
+  EXPECT_EQ(sim::CurrentButtonWord(), sim::kSimA);
+  event.type = SDL_KEYUP;
+  SDL_PushEvent(&event);
+  EXPECT_EQ(sim::CurrentButtonWord(), 0u);
+
+  // Without presentations (a program waiting for a key) a tap lasts a while.
+  tap(SDLK_RETURN);
+  EXPECT_EQ(sim::CurrentButtonWord(), sim::kSimStart);
+  sim::AdvanceClock(sim::kTapHoldMicroseconds);
+  EXPECT_EQ(sim::CurrentButtonWord(), 0u);
   EXPECT_TRUE(sim::Faults().empty());
 }
 

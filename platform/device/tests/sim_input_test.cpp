@@ -138,11 +138,15 @@ TEST(SimInputScript, ButtonAndTouchEventsByFrame) {
     RunInputScriptTo(11);  // frames never go back
     EXPECT_EQ(CurrentButtonWord(), kSimVolumeDown);
 
-    for (const char* bad : {"at 5 press JUMP", "at x press A", "at 5 touch 1", "at 5 press", "at -1 press A"}) {
+    for (const char* bad :
+         {"at 5 press JUMP", "at x press A", "at 5 touch 1", "at 5 press", "at -1 press A", "at 5 pres A"}) {
         error.clear();
         EXPECT_FALSE(LoadInputScript(bad, &error)) << bad;
-        EXPECT_EQ(error, bad);
+        EXPECT_EQ(error, std::string("line 1: ") + bad);
     }
+    // Lines are counted from 1, blank and skipped ones included.
+    EXPECT_FALSE(LoadInputScript("at 1 press A\n\nmodel F100\nat 4 relase A\n", &error));
+    EXPECT_EQ(error, "line 4: at 4 relase A");
 }
 
 TEST(SimInputIdBus, OnlyTheIdentityMemoryAnswers) {

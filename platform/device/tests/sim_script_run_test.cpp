@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <png.h>
 #include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <string>
@@ -12,6 +14,7 @@
 #include "platform/device/sim_control.h"
 #include "platform/device/sim_frame_dump.h"
 #include "platform/device/sim_input.h"
+#include "platform/device/sim_program.h"
 
 namespace {
 
@@ -29,6 +32,19 @@ device::IoWindow* Registers() { return device::MapRegisters(device::Open("/dev/m
 void Present(device::IoWindow* registers) {
     registers->Write16(0x2912, 0x1000);
     registers->Write16(0x2914, 0x0310);
+}
+
+// A simulation rooted in a fresh folder, with its input nodes and the frame
+// dumps run as the script's frames go by; answers the folder.
+std::string StartInFreshFolder() {
+    char pattern[] = "/tmp/spotwen-dump-XXXXXX";
+    const std::string folder = mkdtemp(pattern);
+    SimConfig config;
+    config.root = folder;
+    ResetSim(config);
+    InstallInputNodes();
+    AddScriptFrameListener([](uint32_t) { RunFrameDumps(); });
+    return folder;
 }
 
 TEST(SimScriptWaiting, ButtonReadsWithoutFramesMoveTheScriptByDeviceTime) {
@@ -88,18 +104,12 @@ std::vector<uint8_t> ReadPngRgb(const std::string& path, int& width, int& height
 }
 
 TEST(SimFrameDumps, ThePresentedPictureIsWrittenAtItsScriptFrame) {
-    char pattern[] = "/tmp/spotwen-dump-XXXXXX";
-    const std::string folder = mkdtemp(pattern);
-    SimConfig config;
-    config.root = folder;
-    ResetSim(config);
-    InstallInputNodes();
+    const std::string folder = StartInFreshFolder();
     ASSERT_TRUE(LoadInputScript("", nullptr));
     ASSERT_TRUE(LoadFrameDumps("at 2 dump two.png\nat 1 press A\n", folder, nullptr));
-    AddScriptFrameListener([](uint32_t) { RunFrameDumps(); });
     std::string error;
     EXPECT_FALSE(LoadFrameDumps("at 2 dump\n", folder, &error));
-    EXPECT_EQ(error, "at 2 dump");
+    EXPECT_EQ(error, "line 1: at 2 dump");
     ASSERT_TRUE(LoadFrameDumps("at 2 dump two.png\n", folder, nullptr));
 
     // The first frame buffer: pure red, green, blue and white at its corners.
@@ -126,6 +136,60 @@ TEST(SimFrameDumps, ThePresentedPictureIsWrittenAtItsScriptFrame) {
     EXPECT_EQ(at(319, 0), 0x00FF00u);
     EXPECT_EQ(at(0, 239), 0x0000FFu);
     EXPECT_EQ(at(319, 239), 0xFFFFFFu);
+    std::system(("rm -rf '" + folder + "'").c_str());
+}
+
+// A script file named relative to the folder the program starts in: its
+// dumps land beside it even after the program has changed folder.
+TEST(SimScriptFile, RelativeScriptsAndDumpsStayInTheStartingFolder) {
+    const std::string folder = StartInFreshFolder();
+    std::FILE* file = std::fopen((folder + "/script.txt").c_str(), "w");
+    ASSERT_NE(file, nullptr);
+    std::fputs("at 1 press A\nat 1 dump one.png\n", file);
+    std::fclose(file);
+    char* started = getcwd(nullptr, 0);
+    ASSERT_EQ(chdir(folder.c_str()), 0);
+    std::string error;
+    EXPECT_TRUE(LoadScriptFile("script.txt", &error)) << error;
+    // The program's own folder, as the handheld start-up makes it current.
+    ASSERT_EQ(mkdir((folder + "/program").c_str(), 0700), 0);
+    ASSERT_EQ(chdir((folder + "/program").c_str()), 0);
+    device::IoWindow* registers = Registers();
+    Present(registers);
+    Present(registers);
+    int width = 0, height = 0;
+    EXPECT_FALSE(ReadPngRgb(folder + "/one.png", width, height).empty());
+    EXPECT_EQ(width, 320);
+    EXPECT_EQ(CurrentButtonWord(), kSimA);
+    ASSERT_EQ(chdir(started), 0);
+    free(started);
+    std::system(("rm -rf '" + folder + "'").c_str());
+}
+
+TEST(SimScriptFile, AMissingFileOrABadLineIsNamedWithItsFileAndLine) {
+    char pattern[] = "/tmp/spotwen-script-XXXXXX";
+    const std::string folder = mkdtemp(pattern);
+    ResetSim(SimConfig());
+    std::string error;
+    EXPECT_FALSE(LoadScriptFile(folder + "/none.txt", &error));
+    EXPECT_EQ(error, "cannot read script " + folder + "/none.txt");
+    struct Case {
+        const char* text;
+        const char* line;
+    };
+    const Case cases[] = {
+        {"at 1 press A\nat 2 press JUMP\n", "line 2: at 2 press JUMP"},
+        {"at 1 press A\nat 2 release A\nat 3 dump\n", "line 3: at 3 dump"},
+        {"\nat 2 dmp x.png\n", "line 2: at 2 dmp x.png"},
+    };
+    for (const Case& c : cases) {
+        std::FILE* file = std::fopen((folder + "/bad.txt").c_str(), "w");
+        ASSERT_NE(file, nullptr);
+        std::fputs(c.text, file);
+        std::fclose(file);
+        EXPECT_FALSE(LoadScriptFile(folder + "/bad.txt", &error)) << c.text;
+        EXPECT_EQ(error, "bad script " + folder + "/bad.txt, " + c.line);
+    }
     std::system(("rm -rf '" + folder + "'").c_str());
 }
 
