@@ -5,6 +5,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <cstdlib>
@@ -58,6 +59,19 @@ bool ReadCount(KmoaDocument& document, KmoaInput& input, int32_t* count) {
     const int32_t value = ToInteger(ReadKmoaToken(document, input));
     *count = value < 0 ? 0 : value;
     return static_cast<size_t>(*count) <= input.size - input.at;
+}
+
+// Each polygon becomes a fan marker and its corners in every frame.
+int64_t PositionsPerFrame(const KmoaDocument& document) {
+    int64_t positions = 0;
+    for (const KmoaPolygon& polygon : document.polygons) positions += 1 + static_cast<int64_t>(polygon.vertexIndices.size());
+    return positions;
+}
+
+// Every frame counts at least one position, so a file of countless empty
+// frames is refused too.
+bool WithinSizeLimit(const KmoaDocument& document, int64_t frameCount) {
+    return std::max<int64_t>(PositionsPerFrame(document), 1) * frameCount <= kMaxObjectPositions;
 }
 
 }  // namespace
@@ -124,7 +138,7 @@ bool ReadKmoaFile(KmoaDocument& document, const char* file) {
         }
         document.polygons.push_back(std::move(polygon));
     }
-    if (!ReadCount(document, input, &count)) return false;
+    if (!ReadCount(document, input, &count) || !WithinSizeLimit(document, count)) return false;
     for (int32_t f = 0; f < count; ++f) {
         int32_t vertexCount = 0;
         if (!ReadCount(document, input, &vertexCount)) return false;
@@ -150,23 +164,26 @@ bool ReadKmoaFile(KmoaDocument& document, const char* file) {
 namespace {
 
 // Every corner must name a vertex of every frame and, when the file has
-// pairs, one of its pairs; the whole object must stay within the size limit.
+// pairs, one of its pairs. A vertex number names a vertex of every frame
+// exactly when it names one of the shortest frame, so each corner is checked
+// once.
 bool IndicesWithinLists(const KmoaDocument& document) {
-    int64_t positionsPerFrame = 0;
+    const bool anyFrame = !document.frames.empty();
+    size_t shortestFrame = anyFrame ? document.frames[0].size() : 0;
+    for (const std::vector<KmoaVertex>& frame : document.frames) {
+        if (frame.size() < shortestFrame) shortestFrame = frame.size();
+    }
     for (const KmoaPolygon& polygon : document.polygons) {
-        positionsPerFrame += 1 + static_cast<int64_t>(polygon.vertexIndices.size());
         for (size_t c = 0; c < polygon.vertexIndices.size(); ++c) {
             const int32_t vertex = polygon.vertexIndices[c];
             const int32_t uv = polygon.uvIndices[c];
             if (!document.uvPairs.empty() && (uv < 0 || static_cast<size_t>(uv) >= document.uvPairs.size())) {
                 return false;
             }
-            for (const std::vector<KmoaVertex>& frame : document.frames) {
-                if (vertex < 0 || static_cast<size_t>(vertex) >= frame.size()) return false;
-            }
+            if (anyFrame && (vertex < 0 || static_cast<size_t>(vertex) >= shortestFrame)) return false;
         }
     }
-    return positionsPerFrame * static_cast<int64_t>(document.frames.size()) <= kMaxObjectPositions;
+    return true;
 }
 
 }  // namespace
@@ -175,7 +192,12 @@ bool ReadKmoaObject(MeshObject& mesh, const char* file) {
     KmoaDocument document;
     if (!ReadKmoaFile(document, file) || !IndicesWithinLists(document)) return false;
     mesh.Clear(true);
+    // Room for every frame at once: growing step by step would copy all the
+    // frames gathered so far again and again.
+    mesh.frames.Reserve(static_cast<int32_t>(document.frames.size()));
     MeshFrame scratch;
+    // Within the size limit, which the reading held.
+    if (!document.frames.empty()) scratch.buildVertices.Reserve(static_cast<int32_t>(PositionsPerFrame(document)));
     for (const std::vector<KmoaVertex>& vertices : document.frames) {
         for (const KmoaPolygon& polygon : document.polygons) {
             MeshVertex marker;
