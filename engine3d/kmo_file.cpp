@@ -121,6 +121,8 @@ KmoFailure ReadBinaryBody(MeshObject& mesh, KmoReader& in) {
         mesh.vCoords.Append(v);
     }
     if (int64_t{frameCount} * 28 > in.left) return KmoFailure::kRead;
+    // Each frame counts at least one position toward the limit below.
+    if (frameCount > kMaxObjectPositions) return KmoFailure::kRoom;
     mesh.frames.SetGrowth(1, 1);
     mesh.frames.Reserve(frameCount);
     int64_t positions = 0;
