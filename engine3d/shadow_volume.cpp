@@ -55,12 +55,21 @@ public:
                     }
             return best;
         }
+        // Positions with the same ranges share the answer, so each box is
+        // scanned once.
+        uint64_t box = 0;
+        for (int a = 0; a < 3; ++a) box = box << 16 | static_cast<uint64_t>(lo[a]) << 8 | static_cast<uint64_t>(hi[a]);
+        const auto known = scannedBoxes_.find(box);
+        if (known != scannedBoxes_.end()) return known->second;
         for (int32_t j : triplesInOrder_) {
             const PackedMeshVertex& p = frame_.packedVertices[j];
-            if (p.x >= lo[0] && p.x <= hi[0] && p.y >= lo[1] && p.y <= hi[1] && p.z >= lo[2] && p.z <= hi[2])
-                return j;
+            if (p.x >= lo[0] && p.x <= hi[0] && p.y >= lo[1] && p.y <= hi[1] && p.z >= lo[2] && p.z <= hi[2]) {
+                best = j;
+                break;
+            }
         }
-        return -1;
+        scannedBoxes_.emplace(box, best);
+        return best;
     }
 
 private:
@@ -101,6 +110,7 @@ private:
     std::vector<int32_t> triplesInOrder_;  // first run position of each byte triple, in run order
     float decoded_[3][256];
     std::unordered_map<uint32_t, std::pair<int, int>> ranges_[3];  // coordinate bits to byte range
+    std::unordered_map<uint64_t, int32_t> scannedBoxes_;            // byte ranges to the first vertex in them
 };
 
 // An edge's key: its two welded ends in either order.
