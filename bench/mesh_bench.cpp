@@ -2,6 +2,8 @@
 // as a binary object file, loading it back and preparing its shadow adjacency,
 // from 1k to 100k triangles; then hostile object files near the text reader's
 // size cap, which must be refused quickly.
+// Usage: bench_mesh [largest-triangle-count [objects]]; "objects" skips the
+// hostile files (for comparing with code that would take hours on them).
 #include <unistd.h>
 
 #include <chrono>
@@ -67,7 +69,7 @@ void TimeHostile(Rainbows3D& r3d, const char* what, const std::string& path, con
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     char folder[] = "/tmp/mesh-bench-XXXXXX";
     if (!mkdtemp(folder)) return 1;
@@ -77,8 +79,10 @@ int main() {
 
     std::printf("%10s %12s %12s %12s %12s   (microseconds per triangle)\n", "triangles", "build", "save", "load",
                 "adjacency");
-    const int32_t bandCounts[] = {16, 36, 50, 70, 100, 158, 224};
+    const int32_t bandCounts[] = {23, 50, 71, 100, 159, 224};  // about 1k to 100k triangles
+    const int32_t largest = argc > 1 ? std::atoi(argv[1]) : 1 << 30;
     for (int32_t bands : bandCounts) {
+        if (2 * bands * bands > largest) break;
         const int32_t segments = bands;  // 2 x bands^2 triangles
         Clock::time_point start = Clock::now();
         BuildSphere(r3d, 1, bands, segments);
@@ -102,6 +106,12 @@ int main() {
         std::printf("%10d %12.3f %12.3f %12.3f %12.3f   total %.3f s%s\n", triangles, build * perTriangle,
                     save * perTriangle, load * perTriangle, adjacency * perTriangle, build + save + load + adjacency,
                     loaded == 1 && Triangles(r3d, 2) == triangles ? "" : "  LOAD MISMATCH");
+    }
+
+    std::remove(file.c_str());
+    if (argc > 2 && std::string(argv[2]) == "objects") {
+        rmdir(folder);
+        return 0;
     }
 
     // One polygon of k corners and f one-vertex frames: every corner names
@@ -140,7 +150,6 @@ int main() {
     }
     TimeHostile(r3d, "binary file: empty frames", std::string(folder) + "/frames.kmo", binary);
 
-    std::remove(file.c_str());
     rmdir(folder);
     return 0;
 }
