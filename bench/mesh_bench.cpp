@@ -56,7 +56,7 @@ void WriteText(const std::string& path, const std::string& text) {
     std::fclose(out);
 }
 
-// Times one load of a file that should be refused; prints seconds per 10 MB.
+// Times one load of a hostile file; prints its result and seconds per 10 MB.
 void TimeHostile(Rainbows3D& r3d, const char* what, const std::string& path, const std::string& bytes) {
     WriteText(path, bytes);
     const Clock::time_point start = Clock::now();
@@ -131,6 +131,14 @@ int main(int argc, char** argv) {
     text += std::to_string(frames) + " ";
     for (size_t i = 0; i < frames; ++i) text += "0 ";
     TimeHostile(r3d, "text file: empty frames", std::string(folder) + "/frames.kmoa", text);
+
+    // One triangle over a frame announcing as many vertices as bytes remain,
+    // all but the first made of missing tokens (which read as 0): a valid
+    // object whose reading fills the whole announced list.
+    const size_t announced = cap - 64;
+    text = "KMOA 1.0 0 1 0 0 0 3 0 0 1 0 2 0 1 " + std::to_string(announced) + " ";
+    text += std::string(announced - text.size() + 100, '1');
+    TimeHostile(r3d, "text file: one frame, vertices announced", std::string(folder) + "/long.kmoa", text);
 
     // A binary object file of frames without vertices, as many as fit.
     std::string binary;
