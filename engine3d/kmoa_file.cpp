@@ -114,37 +114,54 @@ bool ReadKmoaFile(KmoaDocument& document, const char* file) {
     if (version > 1.1f || std::isnan(version)) return false;
     const bool withNormals = version >= 1.1f;
 
+    // Once the input has ended every further token reads 0: the frame count
+    // then is 0, so an unfinished list of pairs, polygons or corners is cut
+    // short (no frame would use the rest), and the rest of a frame's vertices
+    // are zeros, filled at once.
+    auto ended = [&input] { return input.at == input.size; };
     int32_t count = 0;
     if (!ReadCount(document, input, &count)) return false;
     document.uvPairs.reserve(static_cast<size_t>(count));
-    for (int32_t i = 0; i < count; ++i) {
+    for (int32_t i = 0; i < count && !ended(); ++i) {
         KmoaUv pair;
         pair.u = ReadKmoaToken(document, input);
         pair.v = ReadKmoaToken(document, input);
         document.uvPairs.push_back(pair);
     }
     if (!ReadCount(document, input, &count)) return false;
-    document.polygons.reserve(static_cast<size_t>(count));
-    for (int32_t p = 0; p < count; ++p) {
+    for (int32_t p = 0; p < count && !ended(); ++p) {
         KmoaPolygon polygon;
         polygon.red = ToInteger(ReadKmoaToken(document, input));
         polygon.green = ToInteger(ReadKmoaToken(document, input));
         polygon.blue = ToInteger(ReadKmoaToken(document, input));
         int32_t corners = 0;
         if (!ReadCount(document, input, &corners)) return false;
-        for (int32_t c = 0; c < corners; ++c) {
+        for (int32_t c = 0; c < corners && !ended(); ++c) {
             polygon.vertexIndices.push_back(ToInteger(ReadKmoaToken(document, input)));
             polygon.uvIndices.push_back(ToInteger(ReadKmoaToken(document, input)));
         }
         document.polygons.push_back(std::move(polygon));
     }
+    // A frame keeps only the vertices that corners name: a longer frame
+    // passes the index check and converts exactly as its first ones do.
+    size_t named = 0;
+    for (const KmoaPolygon& polygon : document.polygons) {
+        for (int32_t vertex : polygon.vertexIndices) {
+            if (vertex >= 0 && static_cast<size_t>(vertex) + 1 > named) named = static_cast<size_t>(vertex) + 1;
+        }
+    }
     if (!ReadCount(document, input, &count) || !WithinSizeLimit(document, count)) return false;
     for (int32_t f = 0; f < count; ++f) {
         int32_t vertexCount = 0;
         if (!ReadCount(document, input, &vertexCount)) return false;
+        const size_t kept = static_cast<size_t>(vertexCount) < named ? static_cast<size_t>(vertexCount) : named;
         std::vector<KmoaVertex> frame;
-        frame.reserve(static_cast<size_t>(vertexCount));
+        frame.reserve(kept);
         for (int32_t i = 0; i < vertexCount; ++i) {
+            if (ended()) {
+                frame.resize(kept);
+                break;
+            }
             KmoaVertex vertex;
             vertex.x = ReadKmoaToken(document, input);
             vertex.y = ReadKmoaToken(document, input);
@@ -154,7 +171,7 @@ bool ReadKmoaFile(KmoaDocument& document, const char* file) {
                 vertex.ny = ReadKmoaToken(document, input);
                 vertex.nz = ReadKmoaToken(document, input);
             }
-            frame.push_back(vertex);
+            if (frame.size() < kept) frame.push_back(vertex);
         }
         document.frames.push_back(std::move(frame));
     }
