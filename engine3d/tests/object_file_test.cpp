@@ -280,6 +280,23 @@ TEST_F(ObjectFileTest, OversizedObjectsAreRefusedBeforeTheyAreBuilt) {
     EXPECT_EQ((std::vector<std::string>{"# malloc error", "f.kmo"}), LogLines());
 }
 
+// A frame may announce as many vertices as bytes remain; those the file does
+// not hold read as zeros, and the triangle takes the ones it names.
+TEST_F(ObjectFileTest, AFrameLongerThanItsFileReadsZeros) {
+    const size_t padding = 300000;
+    std::string text = "KMOA 1.0 0 1 0 0 0 3 0 0 1 0 2 0 1 " + std::to_string(padding) + " 5 5 5 6 6 6";
+    text += std::string(padding, ' ');
+    WriteBytes("long.txt", text);
+    MeshObjectX mesh;
+    ASSERT_TRUE(ReadKmoFile(mesh, "long.txt"));
+    mesh.BuildRenderData();
+    const GrowArray<MeshVertex>& list = mesh.frames[0].renderVertices;
+    ASSERT_EQ(3, list.Count());
+    const float expected[3] = {5, 6, 0};
+    for (int k = 0; k < 3; ++k)
+        for (int a = 0; a < 3; ++a) EXPECT_NEAR(expected[k], list[k].position[a], 6.0 / 255) << k;
+}
+
 TEST_F(ObjectFileTest, TextHeadAndVersion) {
     struct Case {
         const char* text;
