@@ -14,6 +14,14 @@ MeshVertex MarkerVertex(uint32_t marker) {
     return vertex;
 }
 
+// Vertices arrive one at a time: the storage doubles before it fills, so a
+// large object is gathered in linear time (the array's own fixed step would
+// copy everything gathered so far again every 128 vertices).
+void AppendBuildVertex(GrowArray<MeshVertex>& build, const MeshVertex& vertex) {
+    if (build.Count() + 1 >= build.Capacity()) build.Reserve(2 * build.Capacity() + 1);
+    build.Append(vertex);
+}
+
 }  // namespace
 
 // The frame receiving built vertices, or null when nothing is being built (or
@@ -44,7 +52,7 @@ void Rainbows3D::NewObject(int32_t slotNumber, int32_t primitiveType) {
 
 void Rainbows3D::BeginPrimitive(int32_t primitiveType) {
     MeshFrame* frame = BuildFrame(*this);
-    if (frame) frame->buildVertices.Append(MarkerVertex(MarkerForPrimitive(primitiveType)));
+    if (frame) AppendBuildVertex(frame->buildVertices, MarkerVertex(MarkerForPrimitive(primitiveType)));
 }
 
 void Rainbows3D::AddObjectVertex(float x, float y, float z, float u, float v, uint32_t colour) {
@@ -58,7 +66,7 @@ void Rainbows3D::AddObjectVertex(float x, float y, float z, float u, float v, ui
     vertex.v = v;
     vertex.colour = colour;
     ColourToRgb(colour, &vertex.red, &vertex.green, &vertex.blue);
-    frame->buildVertices.Append(vertex);
+    AppendBuildVertex(frame->buildVertices, vertex);
 }
 
 void Rainbows3D::FinishObject() {

@@ -4,14 +4,13 @@
 #include <cmath>
 
 #include "engine3d/mesh.h"
-#include "runtime/convert.h"
 
 namespace {
 
-int32_t ClampFrame(int32_t frame, int32_t frameCount) {
+int32_t ClampFrame(int64_t frame, int32_t frameCount) {
     if (frame < 0) return 0;
     if (frame >= frameCount) return frameCount - 1;
-    return frame;
+    return static_cast<int32_t>(frame);
 }
 
 float AxisLength(const Matrix4& w, int column) {
@@ -25,21 +24,23 @@ FramePick PickFrames(int32_t startFrame, int32_t endFrame, float t, bool loop, i
     FramePick pick;
     if (loop) {
         if (t > 1.0f || t < 0.0f) t = std::fabs(std::fmod(t, 1.0f));
-        const float pos = static_cast<float>(startFrame) + static_cast<float>(endFrame - startFrame) * t;
-        const int32_t i = DoubleToInt(pos);
+        if (std::isnan(t)) t = 0.0f;  // a NaN or infinite time shows the start
+        // The span and the frame number in 64 bits: frames far apart must not
+        // overflow, and |pos| stays below 2^33, so truncating it is defined.
+        const int64_t span = int64_t{endFrame} - int64_t{startFrame};
+        const float pos = static_cast<float>(startFrame) + static_cast<float>(span) * t;
+        const int64_t i = static_cast<int64_t>(pos);
         const float fraction = pos - static_cast<float>(i);
         if (endFrame > startFrame) {
-            pick = {i, i + 1, 1.0f - fraction};
+            pick = {ClampFrame(i, frameCount), ClampFrame(i + 1, frameCount), 1.0f - fraction};
         } else if (endFrame < startFrame) {
-            pick = {i + 1, i, fraction};
+            pick = {ClampFrame(i + 1, frameCount), ClampFrame(i, frameCount), fraction};
         } else {
-            pick = {startFrame, startFrame, 0.0f};
+            pick = {ClampFrame(startFrame, frameCount), ClampFrame(startFrame, frameCount), 0.0f};
         }
     } else {
-        pick = {endFrame, startFrame, t};
+        pick = {ClampFrame(endFrame, frameCount), ClampFrame(startFrame, frameCount), t};
     }
-    pick.first = ClampFrame(pick.first, frameCount);
-    pick.second = ClampFrame(pick.second, frameCount);
     return pick;
 }
 

@@ -18,7 +18,8 @@ struct FramePick {
 };
 
 // Looping walks t from 0 to 1 through every frame from start to end (t
-// outside 0..1 wraps to |fmod(t, 1)|); without looping t blends start (0)
+// outside 0..1 wraps to |fmod(t, 1)|, a NaN or infinite t counts as 0);
+// frame numbers are worked in 64 bits; without looping t blends start (0)
 // into end (1) and extrapolates beyond. Both frames are clamped to
 // 0..frameCount - 1.
 FramePick PickFrames(int32_t startFrame, int32_t endFrame, float t, bool loop, int32_t frameCount);

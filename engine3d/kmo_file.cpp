@@ -18,18 +18,42 @@
 
 namespace {
 
-// A file read front to back, knowing how many bytes remain.
+// A file read front to back, knowing how many bytes remain. It reads in
+// chunks: a file of many small records costs few system calls.
 struct KmoReader {
+    static constexpr size_t kChunk = 64 * 1024;
+
     int fd = -1;
     int64_t left = 0;
+    std::vector<uint8_t> chunk;  // bytes read ahead; chunk[at..] not yet taken
+    size_t at = 0;
 
     bool Take(void* data, size_t size) {
-        if (static_cast<int64_t>(size) > left || !ReadFully(fd, data, size)) {
+        if (static_cast<int64_t>(size) > left) {
             left = 0;
             return false;
         }
-        left -= static_cast<int64_t>(size);
+        uint8_t* out = static_cast<uint8_t*>(data);
+        while (size > 0) {
+            if (at == chunk.size() && !Refill()) {
+                left = 0;
+                return false;
+            }
+            const size_t part = size < chunk.size() - at ? size : chunk.size() - at;
+            std::memcpy(out, chunk.data() + at, part);
+            at += part;
+            out += part;
+            size -= part;
+            left -= static_cast<int64_t>(part);
+        }
         return true;
+    }
+    bool Refill() {
+        const int64_t unread = left - static_cast<int64_t>(chunk.size() - at);
+        const size_t size = unread < static_cast<int64_t>(kChunk) ? static_cast<size_t>(unread) : kChunk;
+        chunk.resize(size);
+        at = 0;
+        return size > 0 && ReadFully(fd, chunk.data(), size);
     }
     bool Word(uint32_t* value) {
         uint8_t b[4];
@@ -97,6 +121,8 @@ KmoFailure ReadBinaryBody(MeshObject& mesh, KmoReader& in) {
         mesh.vCoords.Append(v);
     }
     if (int64_t{frameCount} * 28 > in.left) return KmoFailure::kRead;
+    // Each frame counts at least one position toward the limit below.
+    if (frameCount > kMaxObjectPositions) return KmoFailure::kRoom;
     mesh.frames.SetGrowth(1, 1);
     mesh.frames.Reserve(frameCount);
     int64_t positions = 0;
@@ -110,7 +136,9 @@ KmoFailure ReadBinaryBody(MeshObject& mesh, KmoReader& in) {
             if (!in.Float(field)) return KmoFailure::kRead;
         }
         if (int64_t{vertexCount} * 5 > in.left) return KmoFailure::kRead;
-        positions += vertexCount;
+        // Every frame counts at least one position, so countless empty
+        // frames are refused too.
+        positions += vertexCount > 0 ? vertexCount : 1;
         if (positions > kMaxObjectPositions) return KmoFailure::kRoom;
         records.resize(static_cast<size_t>(vertexCount) * 5);
         if (!in.Take(records.data(), records.size())) return KmoFailure::kRead;

@@ -5,6 +5,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <cstdlib>
@@ -60,6 +61,19 @@ bool ReadCount(KmoaDocument& document, KmoaInput& input, int32_t* count) {
     return static_cast<size_t>(*count) <= input.size - input.at;
 }
 
+// Each polygon becomes a fan marker and its corners in every frame.
+int64_t PositionsPerFrame(const KmoaDocument& document) {
+    int64_t positions = 0;
+    for (const KmoaPolygon& polygon : document.polygons) positions += 1 + static_cast<int64_t>(polygon.vertexIndices.size());
+    return positions;
+}
+
+// Every frame counts at least one position, so a file of countless empty
+// frames is refused too.
+bool WithinSizeLimit(const KmoaDocument& document, int64_t frameCount) {
+    return std::max<int64_t>(PositionsPerFrame(document), 1) * frameCount <= kMaxObjectPositions;
+}
+
 }  // namespace
 
 float ReadKmoaToken(KmoaDocument& document, KmoaInput& input) {
@@ -100,37 +114,54 @@ bool ReadKmoaFile(KmoaDocument& document, const char* file) {
     if (version > 1.1f || std::isnan(version)) return false;
     const bool withNormals = version >= 1.1f;
 
+    // Once the input has ended every further token reads 0: the frame count
+    // then is 0, so an unfinished list of pairs, polygons or corners is cut
+    // short (no frame would use the rest), and the rest of a frame's vertices
+    // are zeros, filled at once.
+    auto ended = [&input] { return input.at == input.size; };
     int32_t count = 0;
     if (!ReadCount(document, input, &count)) return false;
     document.uvPairs.reserve(static_cast<size_t>(count));
-    for (int32_t i = 0; i < count; ++i) {
+    for (int32_t i = 0; i < count && !ended(); ++i) {
         KmoaUv pair;
         pair.u = ReadKmoaToken(document, input);
         pair.v = ReadKmoaToken(document, input);
         document.uvPairs.push_back(pair);
     }
     if (!ReadCount(document, input, &count)) return false;
-    document.polygons.reserve(static_cast<size_t>(count));
-    for (int32_t p = 0; p < count; ++p) {
+    for (int32_t p = 0; p < count && !ended(); ++p) {
         KmoaPolygon polygon;
         polygon.red = ToInteger(ReadKmoaToken(document, input));
         polygon.green = ToInteger(ReadKmoaToken(document, input));
         polygon.blue = ToInteger(ReadKmoaToken(document, input));
         int32_t corners = 0;
         if (!ReadCount(document, input, &corners)) return false;
-        for (int32_t c = 0; c < corners; ++c) {
+        for (int32_t c = 0; c < corners && !ended(); ++c) {
             polygon.vertexIndices.push_back(ToInteger(ReadKmoaToken(document, input)));
             polygon.uvIndices.push_back(ToInteger(ReadKmoaToken(document, input)));
         }
         document.polygons.push_back(std::move(polygon));
     }
-    if (!ReadCount(document, input, &count)) return false;
+    // A frame keeps only the vertices that corners name: a longer frame
+    // passes the index check and converts exactly as its first ones do.
+    size_t named = 0;
+    for (const KmoaPolygon& polygon : document.polygons) {
+        for (int32_t vertex : polygon.vertexIndices) {
+            if (vertex >= 0 && static_cast<size_t>(vertex) + 1 > named) named = static_cast<size_t>(vertex) + 1;
+        }
+    }
+    if (!ReadCount(document, input, &count) || !WithinSizeLimit(document, count)) return false;
     for (int32_t f = 0; f < count; ++f) {
         int32_t vertexCount = 0;
         if (!ReadCount(document, input, &vertexCount)) return false;
+        const size_t kept = static_cast<size_t>(vertexCount) < named ? static_cast<size_t>(vertexCount) : named;
         std::vector<KmoaVertex> frame;
-        frame.reserve(static_cast<size_t>(vertexCount));
+        frame.reserve(kept);
         for (int32_t i = 0; i < vertexCount; ++i) {
+            if (ended()) {
+                frame.resize(kept);
+                break;
+            }
             KmoaVertex vertex;
             vertex.x = ReadKmoaToken(document, input);
             vertex.y = ReadKmoaToken(document, input);
@@ -140,7 +171,7 @@ bool ReadKmoaFile(KmoaDocument& document, const char* file) {
                 vertex.ny = ReadKmoaToken(document, input);
                 vertex.nz = ReadKmoaToken(document, input);
             }
-            frame.push_back(vertex);
+            if (frame.size() < kept) frame.push_back(vertex);
         }
         document.frames.push_back(std::move(frame));
     }
@@ -150,23 +181,26 @@ bool ReadKmoaFile(KmoaDocument& document, const char* file) {
 namespace {
 
 // Every corner must name a vertex of every frame and, when the file has
-// pairs, one of its pairs; the whole object must stay within the size limit.
+// pairs, one of its pairs. A vertex number names a vertex of every frame
+// exactly when it names one of the shortest frame, so each corner is checked
+// once.
 bool IndicesWithinLists(const KmoaDocument& document) {
-    int64_t positionsPerFrame = 0;
+    const bool anyFrame = !document.frames.empty();
+    size_t shortestFrame = anyFrame ? document.frames[0].size() : 0;
+    for (const std::vector<KmoaVertex>& frame : document.frames) {
+        if (frame.size() < shortestFrame) shortestFrame = frame.size();
+    }
     for (const KmoaPolygon& polygon : document.polygons) {
-        positionsPerFrame += 1 + static_cast<int64_t>(polygon.vertexIndices.size());
         for (size_t c = 0; c < polygon.vertexIndices.size(); ++c) {
             const int32_t vertex = polygon.vertexIndices[c];
             const int32_t uv = polygon.uvIndices[c];
             if (!document.uvPairs.empty() && (uv < 0 || static_cast<size_t>(uv) >= document.uvPairs.size())) {
                 return false;
             }
-            for (const std::vector<KmoaVertex>& frame : document.frames) {
-                if (vertex < 0 || static_cast<size_t>(vertex) >= frame.size()) return false;
-            }
+            if (anyFrame && (vertex < 0 || static_cast<size_t>(vertex) >= shortestFrame)) return false;
         }
     }
-    return positionsPerFrame * static_cast<int64_t>(document.frames.size()) <= kMaxObjectPositions;
+    return true;
 }
 
 }  // namespace
@@ -175,7 +209,12 @@ bool ReadKmoaObject(MeshObject& mesh, const char* file) {
     KmoaDocument document;
     if (!ReadKmoaFile(document, file) || !IndicesWithinLists(document)) return false;
     mesh.Clear(true);
+    // Room for every frame at once: growing step by step would copy all the
+    // frames gathered so far again and again.
+    mesh.frames.Reserve(static_cast<int32_t>(document.frames.size()));
     MeshFrame scratch;
+    // Within the size limit, which the reading held.
+    if (!document.frames.empty()) scratch.buildVertices.Reserve(static_cast<int32_t>(PositionsPerFrame(document)));
     for (const std::vector<KmoaVertex>& vertices : document.frames) {
         for (const KmoaPolygon& polygon : document.polygons) {
             MeshVertex marker;

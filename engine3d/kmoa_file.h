@@ -49,9 +49,12 @@ struct KmoaInput {
 // 0 when the input holds no further token.
 float ReadKmoaToken(KmoaDocument& document, KmoaInput& input);
 
-// Fills the document from a file. False when the file cannot be opened, the
-// head is not "KMOA", the version is above 1.1, or a count promises more
-// entries than the rest of the file could hold.
+// Fills the document from a file; a frame keeps only as many vertices as the
+// corners name, and lists that the file ends in before any frame are cut
+// short. False when the file cannot be opened, the head is not "KMOA", the
+// version is above 1.1, a count promises more entries than the rest of the
+// file could hold, or the frames would hold more positions than an object may
+// (each frame counting at least one).
 bool ReadKmoaFile(KmoaDocument& document, const char* file);
 
 // Reads a text object file into the mesh: each polygon a fan coloured flat,

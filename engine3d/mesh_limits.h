@@ -7,7 +7,8 @@
 
 class MeshObject;
 
-// Packed vertex positions (all frames together) that one object may hold.
+// Packed vertex positions (all frames together, each frame counting at least
+// one) that one object may hold.
 // Each position expands into up to three 88-byte render vertices, so this
 // keeps a hostile file's memory use bounded; real objects stay far below.
 constexpr int64_t kMaxObjectPositions = 1 << 20;

@@ -2,6 +2,7 @@
 // the shared colour table and texture coordinates) and deriving normals,
 // tangents and binormals from the triangles the expansion draws.
 #include <cmath>
+#include <unordered_map>
 #include <vector>
 
 #include "engine3d/mesh.h"
@@ -10,40 +11,83 @@
 
 namespace {
 
-// The colour index is one byte. Once 256 entries exist a new value must not
-// wrap onto entry 0 (a run marker), so it takes the nearest entry of its own
-// kind instead: a colour the nearest colour, a marker any marker.
-uint8_t ColourTableIndex(GrowArray<uint32_t>& colours, uint32_t value) {
-    for (int32_t i = 0; i < colours.Count(); ++i) {
-        if (colours[i] == value) {
-            if (i < 256) return static_cast<uint8_t>(i);
-            break;
-        }
+// Entries a one-byte colour index can reach.
+constexpr int32_t kReachableColours = 256;
+
+// Non-colours read as white wherever a colour is shown.
+uint32_t ShownRgb(uint32_t value) { return value >= kFirstNonColour ? 0x00FFFFFFu : value; }
+
+int64_t RgbDistance(uint32_t a, uint32_t b) {
+    int64_t distance = 0;
+    for (int shift = 0; shift < 24; shift += 8) {
+        const int64_t d = static_cast<int64_t>((a >> shift) & 0xFF) - ((b >> shift) & 0xFF);
+        distance += d * d;
     }
-    if (colours.Count() < 256) {
-        colours.Append(value);
-        return static_cast<uint8_t>(colours.Count() - 1);
-    }
-    const bool marker = value >= kFirstNonColour;
-    int best = -1;
-    int64_t bestDistance = INT64_MAX;
-    for (int i = 0; i < 256; ++i) {
-        const uint32_t entry = colours[i];
-        if ((entry >= kFirstNonColour) != marker) continue;
-        int64_t distance = 0;
-        if (!marker) {
-            for (int shift = 0; shift < 24; shift += 8) {
-                const int64_t d = static_cast<int64_t>((entry >> shift) & 0xFF) - ((value >> shift) & 0xFF);
-                distance += d * d;
+    return distance;
+}
+
+// Gives build colours their one-byte index into the colour table. Each new
+// value is appended while the table has room; room is kept for every kind of
+// run marker that occurs in the build vertices but has no entry yet, so a full
+// table never merges two kinds of run. A value that finds no room takes the
+// nearest entry that is no run marker; a run marker takes one of its own kind.
+class ColourIndexer {
+public:
+    ColourIndexer(GrowArray<uint32_t>& colours, const GrowArray<MeshFrame>& frames) : colours_(colours) {
+        for (int32_t f = 0; f < frames.Count(); ++f) {
+            const GrowArray<MeshVertex>& build = frames[f].buildVertices;
+            for (int32_t i = 0; i < build.Count(); ++i) {
+                if (IsRunMarker(build[i].colour)) waiting_[kListMarker - build[i].colour] = true;
             }
         }
-        if (distance < bestDistance) {
-            bestDistance = distance;
-            best = i;
+        for (int32_t i = 0; i < colours_.Count(); ++i) {
+            if (IsRunMarker(colours_[i])) waiting_[kListMarker - colours_[i]] = false;
         }
+        for (bool waiting : waiting_) waitingCount_ += waiting ? 1 : 0;
     }
-    return static_cast<uint8_t>(best < 0 ? 0 : best);
-}
+
+    uint8_t IndexOf(uint32_t value) {
+        for (int32_t i = 0; i < colours_.Count(); ++i) {
+            if (colours_[i] == value) {
+                if (i < kReachableColours) return static_cast<uint8_t>(i);
+                break;
+            }
+        }
+        const bool waitingMarker = IsRunMarker(value) && waiting_[kListMarker - value];
+        const int32_t kept = waitingCount_ - (waitingMarker ? 1 : 0);
+        if (colours_.Count() + kept < kReachableColours) {
+            if (waitingMarker) {
+                waiting_[kListMarker - value] = false;
+                --waitingCount_;
+            }
+            colours_.Append(value);
+            return static_cast<uint8_t>(colours_.Count() - 1);
+        }
+        return Nearest(value);
+    }
+
+private:
+    uint8_t Nearest(uint32_t value) const {
+        const bool marker = IsRunMarker(value);
+        int32_t best = -1;
+        int64_t bestDistance = INT64_MAX;
+        const int32_t reachable = colours_.Count() < kReachableColours ? colours_.Count() : kReachableColours;
+        for (int32_t i = 0; i < reachable; ++i) {
+            const uint32_t entry = colours_[i];
+            if (IsRunMarker(entry) != marker) continue;
+            const int64_t distance = marker ? 0 : RgbDistance(ShownRgb(entry), ShownRgb(value));
+            if (distance < bestDistance) {
+                bestDistance = distance;
+                best = i;
+            }
+        }
+        return static_cast<uint8_t>(best < 0 ? 0 : best);
+    }
+
+    GrowArray<uint32_t>& colours_;
+    bool waiting_[3] = {false, false, false};  // list, strip, fan
+    int32_t waitingCount_ = 0;
+};
 
 uint8_t QuantiseAxis(float coordinate, float scale, float offset) {
     const float q = coordinate / scale + offset;
@@ -71,6 +115,7 @@ void AddTo(float* sum, const float* value) {
 void MeshObject::PackBuildVertices() {
     uCoords.Clear();
     vCoords.Clear();
+    ColourIndexer colourIndexer(colours, frames);
     for (int32_t f = 0; f < frames.Count(); ++f) {
         MeshFrame& frame = frames[f];
         EmptyKeepingStorage(frame.packedVertices);
@@ -96,7 +141,7 @@ void MeshObject::PackBuildVertices() {
         for (int32_t i = 0; i < build.Count(); ++i) {
             const MeshVertex& vertex = build[i];
             PackedMeshVertex packed;
-            packed.colourIndex = ColourTableIndex(colours, vertex.colour);
+            packed.colourIndex = colourIndexer.IndexOf(vertex.colour);
             if (vertex.colour < kFirstNonColour) {
                 packed.normalIndex = NearestNormalRow(vertex.normal[0], vertex.normal[1], vertex.normal[2]);
                 packed.x = QuantiseAxis(vertex.position[0], frame.scale[0], frame.offset[0]);
@@ -127,11 +172,14 @@ void MeshObject::ComputeVertexNormals(bool normals, bool smoothByPosition, bool 
 
     std::vector<MeshVertex> expanded;
     std::vector<MeshVertex> shared;
+    std::unordered_map<uint32_t, int32_t> sharedIndex;  // key to its entry of shared
     for (int32_t f = 0; f < frames.Count(); ++f) {
         MeshFrame& frame = frames[f];
         const int32_t count = frame.packedVertices.Count();
         expanded.assign(static_cast<size_t>(count), MeshVertex());
         shared.clear();
+        sharedIndex.clear();
+        sharedIndex.reserve(static_cast<size_t>(count));
         uint32_t runType = kListMarker;
         int k = 0;
         int parity = 0;
@@ -150,14 +198,15 @@ void MeshObject::ComputeVertexNormals(bool normals, bool smoothByPosition, bool 
             const uint32_t key = smoothByPosition
                                      ? (static_cast<uint32_t>(packed.z) << 16 | static_cast<uint32_t>(packed.y) << 8 | packed.x)
                                      : static_cast<uint32_t>(i);
-            int32_t s = static_cast<int32_t>(shared.size()) - 1;
-            while (s >= 0 && shared[static_cast<size_t>(s)].colour != key) --s;
-            if (s < 0) {
+            // Keys are unique in the table, so the hash finds the one entry a
+            // search from the newest back would.
+            const auto slot = sharedIndex.emplace(key, static_cast<int32_t>(shared.size()));
+            if (slot.second) {
                 MeshVertex sum;
                 sum.colour = key;
                 shared.push_back(sum);
-                s = static_cast<int32_t>(shared.size()) - 1;
             }
+            const int32_t s = slot.first->second;
             vertex.colour = static_cast<uint32_t>(s);
             for (int a = 0; a < 3; ++a) corner[k].position[a] = vertex.position[a];
             corner[k].u = vertex.u;

@@ -15,6 +15,26 @@ void CopyRow(float* to, uint8_t row) {
     to[2] = kNormalTable[row][2];
 }
 
+// The triangles the expansion makes of a frame's run, counted the same way,
+// so that the render list is reserved once rather than grown step by step.
+int32_t CountRunTriangles(const MeshObject& mesh, const MeshFrame& frame) {
+    int32_t triangles = 0;
+    int k = 0;
+    uint32_t runType = kListMarker;
+    for (int32_t i = 0; i < frame.packedVertices.Count(); ++i) {
+        const uint32_t c = mesh.colours[frame.packedVertices[i].colourIndex];
+        if (IsRunMarker(c)) {
+            k = 0;
+            runType = c;
+            continue;
+        }
+        if (++k < 3) continue;
+        ++triangles;
+        k = runType == kListMarker ? 0 : 2;
+    }
+    return triangles;
+}
+
 }  // namespace
 
 void ExpandPackedVertex(const MeshObject& mesh, const MeshFrame& frame, int32_t runPosition, MeshVertex& out) {
@@ -40,7 +60,9 @@ void MeshObjectX::BuildRenderData() {
     for (int32_t f = 0; f < frames.Count(); ++f) {
         MeshFrame& frame = frames[f];
         EmptyKeepingStorage(frame.renderVertices);
-        frame.renderVertices.Reserve(frame.packedVertices.Count() / 3);
+        const int32_t listLength = 3 * CountRunTriangles(*this, frame);
+        const int32_t thirdOfRun = frame.packedVertices.Count() / 3;
+        frame.renderVertices.Reserve(listLength > thirdOfRun ? listLength : thirdOfRun);
         MeshVertex corner[3];
         int k = 0;
         uint32_t runType = kListMarker;
@@ -77,6 +99,7 @@ void MeshObjectX::BuildRenderData() {
     }
     EmptyKeepingStorage(workVertices);
     const MeshFrame& first = frames[0];
+    workVertices.Reserve(first.renderVertices.Count());
     for (int32_t i = 0; i < first.renderVertices.Count(); ++i) workVertices.Append(first.renderVertices[i]);
     hasVertexColours = 0;
     for (int32_t i = 0; i < colours.Count(); ++i) {

@@ -80,17 +80,55 @@ void UnprojectPoint(double screenX, double screenY, double depth, double& x, dou
     x = px, y = py, z = pz;
 }
 
+namespace {
+
+// Debug colours (0xBBGGRR). A collision test outlines what it tested red
+// and wide on a hit, green and thin on a miss.
+constexpr int32_t kRed = 0x0000FF;
+constexpr int32_t kGreen = 0x00FF00;
+constexpr int32_t kYellow = 0x00FFFF;
+constexpr int16_t kHitWidth = 5;
+constexpr int16_t kMissWidth = 1;
+
+bool DebugDrawing() { return engine.debug != 0; }
+
+}  // namespace
+
 double CollideSphere(double slot, double frame, double radius, double x, double y, double z) {
-    return FlagToDouble(Engine3D().ObjectHitsSphere(DoubleToInt(slot), DoubleToInt(frame), F(radius), F(x), F(y), F(z)));
+    const bool hit = Engine3D().ObjectHitsSphere(DoubleToInt(slot), DoubleToInt(frame), F(radius), F(x), F(y), F(z));
+    if (DebugDrawing()) {
+        const float centre[3] = {F(x), F(y), F(z)};
+        Engine3D().DrawDebugSphere(centre, F(radius), hit ? kRed : kGreen, hit ? kHitWidth : kMissWidth);
+    }
+    return FlagToDouble(hit);
 }
 
 double CollideBox(double slot, double frame, double x, double y, double z, double sizeX, double sizeY, double sizeZ) {
     const Vec3 a1 = {F(sizeX) / 2, 0, 0}, a2 = {0, 0, F(sizeZ) / 2}, a3 = {0, F(sizeY) / 2, 0};
-    return FlagToDouble(Engine3D().ObjectHitsBox(DoubleToInt(slot), DoubleToInt(frame), {F(x), F(y), F(z)}, a1, a2, a3));
+    const bool hit = Engine3D().ObjectHitsBox(DoubleToInt(slot), DoubleToInt(frame), {F(x), F(y), F(z)}, a1, a2, a3);
+    if (DebugDrawing()) {
+        const float centre[3] = {F(x), F(y), F(z)};
+        const float a[3] = {a1.x, a1.y, a1.z}, b[3] = {a2.x, a2.y, a2.z}, c[3] = {a3.x, a3.y, a3.z};
+        Engine3D().DrawDebugBox(centre, a, b, c, hit ? kRed : kGreen, hit ? kHitWidth : kMissWidth);
+    }
+    return FlagToDouble(hit);
 }
 
 double CastRay(double slot, double frame, double x, double y, double z, double dx, double dy, double dz) {
-    return Engine3D().ObjectRayDistance(DoubleToInt(slot), DoubleToInt(frame), F(x), F(y), F(z), F(dx), F(dy), F(dz));
+    const float distance =
+        Engine3D().ObjectRayDistance(DoubleToInt(slot), DoubleToInt(frame), F(x), F(y), F(z), F(dx), F(dy), F(dz));
+    if (DebugDrawing()) {
+        // The ray is drawn along the direction times the distance (1000 on a
+        // miss) over L squared, L being the direction's squared length: red
+        // and thin on a miss, green ahead, yellow behind.
+        const float lengthSquared = F(dx) * F(dx) + F(dy) * F(dy) + F(dz) * F(dz);
+        const float k = (distance != 0.0f ? distance : 1000.0f) / (lengthSquared * lengthSquared);
+        const float from[3] = {F(x), F(y), F(z)};
+        const float to[3] = {F(x) + F(dx) * k, F(y) + F(dy) * k, F(z) + F(dz) * k};
+        const int32_t colour = distance == 0.0f ? kRed : distance > 0.0f ? kGreen : kYellow;
+        Engine3D().DrawDebugLine(from, to, colour, distance == 0.0f ? 1.0f : 5.0f);
+    }
+    return distance;
 }
 
 double CollideEntityBox(double x, double y, double z, double radius, double sizeX, double sizeY, double sizeZ) {

@@ -165,6 +165,44 @@ TEST(BuiltObjectProtocol, NewObjectOnAModelSlotDropsItsTextures) {
     meshGpuHooks.releaseTextures = nullptr;
 }
 
+// With more distinct colours than a one-byte index reaches, every kind of run
+// still keeps its own marker: the runs after the colours expand as what they
+// are.
+TEST(BuiltObjectProtocol, RunsKeepTheirKindWhenTheColourTableIsFull) {
+    struct Run {
+        int32_t type;      // 0 list, 1 strip, 2 fan
+        int32_t vertices;
+        bool ownColours;   // each vertex a colour of its own
+    };
+    struct Case {
+        const char* name;
+        std::vector<Run> runs;
+        int32_t triangles;
+    } cases[] = {
+        {"strip of 300 colours, then a list", {{1, 300, true}, {0, 6, false}}, 298 + 2},
+        {"then a fan too", {{1, 300, true}, {0, 6, false}, {2, 5, false}}, 298 + 2 + 3},
+        {"list of 300 colours, then a strip", {{0, 900, true}, {1, 4, false}}, 300 + 2},
+    };
+    for (const Case& c : cases) {
+        Rainbows3D r3d(nullptr);
+        for (size_t r = 0; r < c.runs.size(); ++r) {
+            const Run& run = c.runs[r];
+            if (r == 0) r3d.NewObject(3, run.type);
+            else r3d.BeginPrimitive(run.type);
+            for (int32_t i = 0; i < run.vertices; ++i) {
+                // Fans and strips of points around a circle, lists by triangle.
+                const float angle = static_cast<float>(i) * 0.01f;
+                const uint32_t own = run.type == 0 ? static_cast<uint32_t>(i / 3) : static_cast<uint32_t>(i);
+                r3d.AddObjectVertex(std::cos(angle) * (1 + i % 2), std::sin(angle), static_cast<float>(i % 3), 0, 0,
+                                    run.ownColours ? own * 977u : 0xFFFFFFu);
+            }
+        }
+        r3d.FinishObject();
+        EXPECT_EQ(c.triangles, SubMesh(r3d, 3).frames[0].renderVertices.Count() / 3) << c.name;
+        EXPECT_EQ(256, SubMesh(r3d, 3).colours.Count()) << c.name;
+    }
+}
+
 TEST(BuiltObjectProtocol, RebuildingReusesStorage) {
     Rainbows3D r3d(nullptr);
     BuildCube(r3d, 2);

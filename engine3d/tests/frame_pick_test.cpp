@@ -50,6 +50,28 @@ TEST(FramePickTest, NanTimeStaysInsideTheFrames) {
     EXPECT_LT(pick.second, 5);
 }
 
+// Frame numbers whose span does not fit 32 bits, and times that are no
+// number, still give frames of the object (the sanitizer build aborts on
+// any overflow here).
+TEST(FramePickTest, ExtremeFramesAndTimesStayInsideTheFrames) {
+    const PickCase cases[] = {
+        {-2000000000, 2000000000, 0.5f, true, 5, 0, 1, 1.0f},  // pos 0, the middle of the span
+        {2000000000, -2000000000, 0.5f, true, 5, 1, 0, 0.0f},
+        {INT32_MIN, INT32_MAX, 1.0f, true, 5, 4, 4, 1.0f},      // pos 2^31 - 1 and the one after
+        {INT32_MAX, INT32_MIN, 1.0f, true, 5, 0, 0, 0.0f},
+        {0, INT32_MAX, 1.0f, true, 5, 4, 4, 1.0f},
+        {0, 4, std::nanf(""), true, 5, 0, 1, 1.0f},             // NaN: the start frame
+        {0, 4, INFINITY, true, 5, 0, 1, 1.0f},
+        {0, 4, -INFINITY, true, 5, 0, 1, 1.0f},
+    };
+    for (const PickCase& c : cases) {
+        const FramePick pick = PickFrames(c.start, c.end, c.t, c.loop, c.frameCount);
+        EXPECT_EQ(pick.first, c.first) << c.start << ".." << c.end << " t " << c.t;
+        EXPECT_EQ(pick.second, c.second) << c.start << ".." << c.end << " t " << c.t;
+        EXPECT_EQ(pick.weight, c.weight) << c.start << ".." << c.end << " t " << c.t;
+    }
+}
+
 TEST(FramePickTest, CulledAtExactlyTheScaledRadiusOutside) {
     // Only the right plane x < 10 matters: -x + 10 > 0 is inside.
     float planes[6][4] = {{-1, 0, 0, 10}};

@@ -1,6 +1,7 @@
 // The binary object file (exact bytes, round trip, failures with their log
 // lines) and the text object file read through the same call.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstring>
@@ -10,6 +11,7 @@
 #include "engine3d/kmo_file.h"
 #include "engine3d/kmoa_file.h"
 #include "engine3d/mesh.h"
+#include "engine3d/mesh_limits.h"
 #include "engine3d/rainbows3d.h"
 #include "engine3d/tests/kmo_bytes.h"
 #include "engine3d/tests/mesh_test_support.h"
@@ -219,6 +221,80 @@ TEST_F(ObjectFileTest, TextFileBecomesFansInEveryFrame) {
     EXPECT_FLOAT_EQ(-1.0f, list[2].v);
     EXPECT_FLOAT_EQ(128.0f / 255.0f, list[0].green);
     EXPECT_TRUE(LogLines().empty());
+}
+
+// A corner's vertex number must name a vertex of every frame, however the
+// frames' lengths are ordered.
+TEST_F(ObjectFileTest, TextVertexNumbersMustNameAVertexOfEveryFrame) {
+    struct Case {
+        const char* text;
+        bool accepted;
+    } cases[] = {
+        {"KMOA 1.0 0 1 0 0 0 3 0 0 1 0 2 0  2 3 0 0 0 1 0 0 0 1 0 3 0 0 0 1 0 0 0 1 0", true},
+        {"KMOA 1.0 0 1 0 0 0 3 0 0 1 0 2 0  2 3 0 0 0 1 0 0 0 1 0 2 0 0 0 1 0 0", false},   // short last frame
+        {"KMOA 1.0 0 1 0 0 0 3 0 0 1 0 2 0  3 2 0 0 0 1 0 0 3 0 0 0 1 0 0 0 1 0 3 0 0 0 1 0 0 0 1 0", false},
+        {"KMOA 1.0 0 1 0 0 0 3 0 0 1 0 -1 0  1 3 0 0 0 1 0 0 0 1 0", false},              // negative
+        {"KMOA 1.0 0 1 0 0 0 3 0 0 1 0 2 0  0", true},                                       // no frames
+    };
+    for (const Case& c : cases) {
+        WriteBytes("t.txt", c.text);
+        MeshObjectX mesh;
+        EXPECT_EQ(c.accepted, ReadKmoFile(mesh, "t.txt")) << c.text;
+    }
+}
+
+// Files far larger than an object may be are refused before the object is
+// built: one polygon of many corners in many frames (checking each corner in
+// each frame would take minutes here), and countless empty frames in either
+// form, which now count toward the size limit.
+TEST_F(ObjectFileTest, OversizedObjectsAreRefusedBeforeTheyAreBuilt) {
+    const size_t wide = 120000;
+    std::string corners = "KMOA 1.0 0 1 0 0 0 " + std::to_string(wide) + " ";
+    for (size_t i = 0; i < wide; ++i) corners += "0 0 ";
+    corners += std::to_string(wide) + " ";
+    for (size_t i = 0; i < wide; ++i) corners += "1 0 0 0 ";
+    const int32_t tooMany = static_cast<int32_t>(kMaxObjectPositions) + 1;
+    std::string emptyFrames = "KMOA 1.0 0 0 " + std::to_string(tooMany) + " ";
+    for (int32_t i = 0; i < tooMany; ++i) emptyFrames += "0 ";
+    const std::vector<std::string> readError{"# read error", "f.kmo"};
+    struct Case {
+        const char* name;
+        std::string bytes;
+    } cases[] = {{"one wide polygon, many frames", corners}, {"empty text frames", emptyFrames}};
+    for (const Case& c : cases) {
+        WriteBytes("f.kmo", c.bytes);
+        LogLines().clear();
+        MeshObjectX mesh;
+        EXPECT_FALSE(ReadKmoFile(mesh, "f.kmo")) << c.name;
+        EXPECT_EQ(readError, LogLines()) << c.name;
+        EXPECT_EQ(0, mesh.frames.Count()) << c.name;
+    }
+
+    // A binary header announcing more empty frames than the limit, over a
+    // file long enough to hold them (sparse: only the header is written).
+    WriteBytes("f.kmo", Header(1.02) + Word(static_cast<uint32_t>(tooMany)) + Word(0) + Word(0));
+    ASSERT_EQ(0, truncate("f.kmo", static_cast<off_t>(24 + 28 * static_cast<int64_t>(tooMany))));
+    LogLines().clear();
+    MeshObjectX mesh;
+    EXPECT_FALSE(ReadKmoFile(mesh, "f.kmo"));
+    EXPECT_EQ((std::vector<std::string>{"# malloc error", "f.kmo"}), LogLines());
+}
+
+// A frame may announce as many vertices as bytes remain; those the file does
+// not hold read as zeros, and the triangle takes the ones it names.
+TEST_F(ObjectFileTest, AFrameLongerThanItsFileReadsZeros) {
+    const size_t padding = 300000;
+    std::string text = "KMOA 1.0 0 1 0 0 0 3 0 0 1 0 2 0 1 " + std::to_string(padding) + " 5 5 5 6 6 6";
+    text += std::string(padding, ' ');
+    WriteBytes("long.txt", text);
+    MeshObjectX mesh;
+    ASSERT_TRUE(ReadKmoFile(mesh, "long.txt"));
+    mesh.BuildRenderData();
+    const GrowArray<MeshVertex>& list = mesh.frames[0].renderVertices;
+    ASSERT_EQ(3, list.Count());
+    const float expected[3] = {5, 6, 0};
+    for (int k = 0; k < 3; ++k)
+        for (int a = 0; a < 3; ++a) EXPECT_NEAR(expected[k], list[k].position[a], 6.0 / 255) << k;
 }
 
 TEST_F(ObjectFileTest, TextHeadAndVersion) {

@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <random>
 #include <vector>
 
 #include "engine3d/mesh.h"
 #include "engine3d/normal_table.h"
+#include "engine3d/render_data.h"
 
 namespace {
 
@@ -159,6 +161,133 @@ TEST(MeshNormals, SecondCallAndExistingTangentsAreKept) {
     EXPECT_EQ(77, mesh.frames[0].packedVertices[2].normalIndex);
     EXPECT_EQ(tangentRow, mesh.frames[0].packedVertices[1].tangentIndex);
     EXPECT_EQ(3, mesh.frames[0].packedVertices[1].binormalIndex);
+}
+
+struct Rows {
+    std::vector<int> normal, tangent, binormal;
+};
+
+// The normal and tangent sums as first written, kept as the oracle for one
+// frame: shared entries are found by searching their keys from the newest
+// back. Gives the rows every packed vertex ends with.
+Rows LiteralRows(const MeshObjectX& mesh, bool byPosition) {
+    const MeshFrame& frame = mesh.frames[0];
+    const int32_t count = frame.packedVertices.Count();
+    std::vector<uint32_t> keys;
+    std::vector<std::vector<float>> sums;  // normal, tangent, binormal per entry
+    std::vector<int32_t> entryOf(static_cast<size_t>(count), 0);  // markers read entry 0
+    uint32_t runType = kListMarker;
+    int k = 0, parity = 0;
+    float p[3][3], u[3], v[3];
+    int32_t entry[3];
+    for (int32_t i = 0; i < count; ++i) {
+        MeshVertex vertex;
+        ExpandPackedVertex(mesh, frame, i, vertex);
+        if (vertex.colour >= kFirstNonColour) {
+            runType = vertex.colour;
+            k = 0;
+            parity = 0;
+            continue;
+        }
+        const PackedMeshVertex& packed = frame.packedVertices[i];
+        const uint32_t key = byPosition ? (uint32_t{packed.z} << 16 | uint32_t{packed.y} << 8 | packed.x) : uint32_t(i);
+        int32_t s = static_cast<int32_t>(keys.size()) - 1;
+        while (s >= 0 && keys[static_cast<size_t>(s)] != key) --s;
+        if (s < 0) {
+            keys.push_back(key);
+            sums.push_back(std::vector<float>(9, 0.0f));
+            s = static_cast<int32_t>(keys.size()) - 1;
+        }
+        entryOf[static_cast<size_t>(i)] = s;
+        for (int a = 0; a < 3; ++a) p[k][a] = vertex.position[a];
+        u[k] = vertex.u;
+        v[k] = vertex.v;
+        entry[k] = s;
+        if (++k < 3) continue;
+        bool flip = false;
+        if (runType == kStripMarker) {
+            flip = parity == 1;
+            parity ^= 1;
+            k = 2;
+        } else if (runType == kFanMarker) {
+            k = 2;
+        } else {
+            k = 0;
+            parity = 0;
+        }
+        const float e[3] = {p[2][0] - p[1][0], p[2][1] - p[1][1], p[2][2] - p[1][2]};
+        const float f[3] = {p[1][0] - p[0][0], p[1][1] - p[0][1], p[1][2] - p[0][2]};
+        float n[3] = {e[1] * f[2] - e[2] * f[1], e[2] * f[0] - e[0] * f[2], e[0] * f[1] - e[1] * f[0]};
+        if (flip) {
+            for (float& c : n) c = -c;
+        }
+        for (int c = 2; c >= 0; --c)
+            for (int a = 0; a < 3; ++a) sums[static_cast<size_t>(entry[c])][a] += n[a];
+        const float du1 = u[1] - u[0], dv1 = v[1] - v[0], du2 = u[2] - u[0], dv2 = v[2] - v[0];
+        const float det = du1 * dv2 - dv1 * du2;
+        if (std::fabs(det) > 1e-5f) {
+            float tangent[3], binormal[3];
+            for (int a = 0; a < 3; ++a) {
+                const float e1 = p[1][a] - p[0][a], e2 = p[2][a] - p[0][a];
+                tangent[a] = (dv2 * e1 - dv1 * e2) / det;
+                binormal[a] = (du1 * e2 - du2 * e1) / det;
+            }
+            for (int c = 0; c < 3; ++c) {
+                for (int a = 0; a < 3; ++a) {
+                    sums[static_cast<size_t>(entry[c])][3 + a] += tangent[a];
+                    sums[static_cast<size_t>(entry[c])][6 + a] += binormal[a];
+                }
+            }
+        }
+        if (runType == kFanMarker) {
+            for (int a = 0; a < 3; ++a) p[1][a] = p[2][a];
+            u[1] = u[2], v[1] = v[2], entry[1] = entry[2];
+        } else {
+            for (int a = 0; a < 3; ++a) p[0][a] = p[1][a], p[1][a] = p[2][a];
+            u[0] = u[1], v[0] = v[1], entry[0] = entry[1];
+            u[1] = u[2], v[1] = v[2], entry[1] = entry[2];
+        }
+    }
+    Rows rows;
+    for (int32_t i = 0; i < count; ++i) {
+        const std::vector<float>& sum = sums[static_cast<size_t>(entryOf[static_cast<size_t>(i)])];
+        rows.normal.push_back(NearestNormalRow(sum[0], sum[1], sum[2]));
+        rows.tangent.push_back(NearestNormalRow(sum[3], sum[4], sum[5]));
+        rows.binormal.push_back(NearestNormalRow(sum[6], sum[7], sum[8]));
+    }
+    return rows;
+}
+
+TEST(MeshNormals, MatchTheNewestFirstSearchOnRandomMeshes) {
+    for (uint32_t seed = 1; seed <= 6; ++seed) {
+        for (bool byPosition : {false, true}) {
+            // Positions on a coarse grid (shared corners, degenerate and
+            // repeated triangles), runs of every kind, random mapping.
+            std::mt19937 random(seed);
+            std::vector<MeshVertex> build{Marker(kStripMarker)};
+            for (int32_t i = 0; i < 2000; ++i) {
+                if (random() % 12 == 0) {
+                    const uint32_t markers[3] = {kListMarker, kStripMarker, kFanMarker};
+                    build.push_back(Marker(markers[random() % 3]));
+                    continue;
+                }
+                auto grid = [&] { return static_cast<float>(random() % 5); };
+                build.push_back(Build(grid(), grid(), grid(), kWhite, grid() / 4, grid() / 4));
+            }
+            MeshObjectX mesh;
+            SetBuild(mesh, build);
+            mesh.PackBuildVertices();
+            const Rows expected = LiteralRows(mesh, byPosition);
+            mesh.ComputeVertexNormals(true, byPosition, true);
+            const GrowArray<PackedMeshVertex>& packed = mesh.frames[0].packedVertices;
+            for (int32_t i = 0; i < packed.Count(); ++i) {
+                ASSERT_EQ(packed[i].normalIndex, expected.normal[static_cast<size_t>(i)])
+                    << "seed " << seed << " by position " << byPosition << " vertex " << i;
+                ASSERT_EQ(packed[i].tangentIndex, expected.tangent[static_cast<size_t>(i)]) << i;
+                ASSERT_EQ(packed[i].binormalIndex, expected.binormal[static_cast<size_t>(i)]) << i;
+            }
+        }
+    }
 }
 
 TEST(MeshNormals, EachFrameUsesItsOwnPose) {

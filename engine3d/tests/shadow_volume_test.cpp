@@ -2,7 +2,9 @@
 // silhouette edges and the closed volume with caps.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <map>
+#include <random>
 #include <tuple>
 #include <vector>
 
@@ -188,6 +190,105 @@ TEST(ShadowVolumeGeometry, CappedVolumeOfAClosedMeshIsClosed) {
         for (int32_t t = 0; t < 4; ++t)
             for (int32_t k = 0; k < 3; ++k)
                 EXPECT_EQ(geometry.capTriangles[3 * t + k].w, mesh.lightFacing[t] ? 1.0f : 0.0f);
+    }
+}
+
+// The pairing as first written, kept as the oracle: every render vertex is
+// compared with every packed vertex of frame 0 (the first within the weld
+// distance on all axes wins), and every edge with every edge of each later
+// triangle, a later match overwriting an earlier one.
+std::vector<int32_t> LiteralNeighbours(const MeshObjectX& mesh) {
+    const MeshFrame& frame = mesh.frames[0];
+    const int32_t n = frame.renderVertices.Count() / 3;
+    std::vector<int32_t> id(static_cast<size_t>(3 * n), -1);
+    for (int32_t i = 0; i < 3 * n; ++i) {
+        for (int32_t j = 0; j < frame.packedVertices.Count() && id[i] < 0; ++j) {
+            const PackedMeshVertex& p = frame.packedVertices[j];
+            const uint8_t bytes[3] = {p.x, p.y, p.z};
+            bool near = true;
+            for (int a = 0; a < 3; ++a) {
+                const float decoded = (static_cast<float>(bytes[a]) - frame.offset[a]) * frame.scale[a];
+                near = near && std::fabs(decoded - frame.renderVertices[i].position[a]) < kWeldDistance;
+            }
+            if (near) id[i] = j;
+        }
+    }
+    std::vector<int32_t> neighbour(static_cast<size_t>(3 * n), -1);
+    for (int32_t a = 0; a + 1 < n; ++a) {
+        for (int32_t e = 0; e < 3; ++e) {
+            if (neighbour[3 * a + e] != -1) continue;
+            const int32_t a0 = id[3 * a + e], a1 = id[3 * a + (e + 1) % 3];
+            for (int32_t b = a + 1; b < n; ++b) {
+                for (int32_t f = 0; f < 3; ++f) {
+                    const int32_t b0 = id[3 * b + f], b1 = id[3 * b + (f + 1) % 3];
+                    if ((a0 == b0 && a1 == b1) || (a0 == b1 && a1 == b0)) {
+                        neighbour[3 * a + e] = b;
+                        neighbour[3 * b + f] = a;
+                    }
+                }
+            }
+        }
+    }
+    return neighbour;
+}
+
+// A seeded random run over a few byte positions per axis, so that corners,
+// edges and whole triangles repeat and degenerate triangles are common; runs
+// of every kind; and the given quantisation.
+MeshObjectX RandomMesh(uint32_t seed, int32_t length, int byteChoices, const float offset[3], const float scale[3]) {
+    std::mt19937 random(seed);
+    std::vector<PackedMeshVertex> run;
+    for (int32_t i = 0; i < length; ++i) {
+        if (random() % 16 == 0) {
+            run.push_back(Packed(static_cast<uint8_t>(random() % 256), 0, 0, static_cast<uint8_t>(1 + random() % 3)));
+            continue;
+        }
+        auto byte = [&] { return static_cast<uint8_t>(random() % byteChoices * (255 / byteChoices)); };
+        run.push_back(Packed(byte(), byte(), byte(), 0));
+    }
+    MeshObjectX mesh;
+    mesh_test::SetSingleFrame(mesh, {0xFFFFFF, kListMarker, kStripMarker, kFanMarker}, run);
+    for (int a = 0; a < 3; ++a) {
+        mesh.frames[0].offset[a] = offset[a];
+        mesh.frames[0].scale[a] = scale[a];
+    }
+    mesh.BuildRenderData();
+    return mesh;
+}
+
+TEST(ShadowAdjacency, MatchesThePairwiseSearchOnRandomMeshes) {
+    const float noOffset[3] = {0, 0, 0}, someOffset[3] = {12.5f, -3, 100};
+    const float unit[3] = {1, 1, 1}, fine[3] = {0.01f, -0.25f, 3};
+    // An axis scaled below the weld distance welds many bytes together: one
+    // such axis, and all three.
+    const float oneTiny[3] = {1e-8f, 1, 1}, allTiny[3] = {1e-8f, 2e-8f, 1e-9f};
+    struct Case {
+        const float* offset;
+        const float* scale;
+        int byteChoices;
+        bool strayVertices;  // some render vertices moved off every packed one
+    } cases[] = {
+        {noOffset, unit, 4, false},  {someOffset, fine, 6, false}, {noOffset, unit, 3, true},
+        {noOffset, oneTiny, 4, false}, {someOffset, allTiny, 5, false}, {someOffset, fine, 200, true},
+    };
+    for (uint32_t seed = 1; seed <= 4; ++seed) {
+        for (const Case& c : cases) {
+            MeshObjectX mesh = RandomMesh(seed, 1500, c.byteChoices, c.offset, c.scale);
+            GrowArray<MeshVertex>& render = mesh.frames[0].renderVertices;
+            if (c.strayVertices) {
+                for (int32_t i = 0; i < render.Count(); i += 7) render[i].position[1] += 0.5f;
+            }
+            const std::vector<int32_t> expected = LiteralNeighbours(mesh);
+            BuildTriangleAdjacency(mesh);
+            ASSERT_EQ(mesh.edgeNeighbours.Count(), static_cast<int32_t>(expected.size()));
+            int32_t paired = 0;
+            for (int32_t k = 0; k < mesh.edgeNeighbours.Count(); ++k) {
+                ASSERT_EQ(mesh.edgeNeighbours[k].neighbour, expected[k])
+                    << "seed " << seed << " choices " << c.byteChoices << " edge " << k;
+                paired += expected[k] >= 0 ? 1 : 0;
+            }
+            EXPECT_GT(paired, 0) << "seed " << seed << " choices " << c.byteChoices;
+        }
     }
 }
 
