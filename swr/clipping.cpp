@@ -27,12 +27,13 @@ inline u32 Outcode(const RasterVertex& v) {
   return code;
 }
 
-// The 8.24 part of the way from distance d1 to d2 where the distance is 0.
-// The reciprocal is poor for differences below 8 units and can even turn
-// negative, so the fraction is held to [0, 1.0]: a new vertex never lands
-// outside the edge it cuts.
+// The 8.24 part of the way from distance d1 to d2 where the distance is 0,
+// by one 64-bit division: exact to the format's last bit however far apart
+// the distances are. Held to [0, 1.0] so a new vertex never leaves its edge.
 inline i32 ClipFraction(i32 d1, i32 d2) {
-  i64 t = (static_cast<i64>(d1) * FixedReciprocal(WrapSub(d1, d2))) >> 8;
+  i64 span = i64{d1} - d2;
+  if (span == 0) return 0;
+  i64 t = i64{d1} * kClipFractionOne / span;
   if (t < 0) return 0;
   if (t > kClipFractionOne) return kClipFractionOne;
   return static_cast<i32>(t);
@@ -48,6 +49,7 @@ inline i32 Lerp(i32 t, i32 a, i32 b) {
 i32 VertexProcessor::AddClipVertex(i32 t, i32 a, i32 b) {
   if (outputCount >= kVertexPoolSize) return -1;
   i32 s = outputCount++;
+  if (firstCutSlot > s) firstCutSlot = s;
   RasterVertex& n = outputs[s];
   const RasterVertex& va = outputs[a];
   const RasterVertex& vb = outputs[b];

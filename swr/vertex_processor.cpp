@@ -8,6 +8,15 @@ namespace swr {
 
 namespace {
 
+// c / w in 16.16 by one 64-bit division, held to [-1.0, 1.0]: a cut vertex
+// is inside the volume up to the rounding of its interpolation.
+i32 NormalisedOnVolume(i32 c, i32 w) {
+  i64 n = i64{c} * kFixedOne / w;
+  if (n < -kFixedOne) return -kFixedOne;
+  if (n > kFixedOne) return kFixedOne;
+  return static_cast<i32>(n);
+}
+
 // Batch limits: whole primitives of 32 triangles, segments or points.
 constexpr u32 kBatchLimit[3] = {95, 63, 31};
 
@@ -73,10 +82,19 @@ void VertexProcessor::ProjectToWindow() {
     if (s < 0 || done[s] != 0) continue;
     done[s] = 1;
     RasterVertex& v = outputs[s];
-    i32 r = FixedReciprocal(v.w);
-    i32 nx = FixedMul(v.x, r);
-    i32 ny = FixedMul(v.y, r);
-    i32 nz = FixedMul(v.z, r);
+    i32 nx, ny, nz;
+    if (s >= firstCutSlot && v.w > 0) {
+      // The reciprocal keeps few bits for a large w, which would move a cut
+      // vertex off the viewport's border; divide exactly instead.
+      nx = NormalisedOnVolume(v.x, v.w);
+      ny = NormalisedOnVolume(v.y, v.w);
+      nz = NormalisedOnVolume(v.z, v.w);
+    } else {
+      i32 r = FixedReciprocal(v.w);
+      nx = FixedMul(v.x, r);
+      ny = FixedMul(v.y, r);
+      nz = FixedMul(v.z, r);
+    }
     v.x = WrapAdd(centreX, WrapMul(nx, halfWidth)) >> 12;
     v.y = WrapSub(centreY, WrapMul(ny, halfHeight)) >> 12;
     v.z = WrapAdd(depthCentre, FixedMul(nz, depthHalf));

@@ -77,6 +77,9 @@ class VertexProcessor {
   i32 outputCount = 0;
   i32 indices[kIndexListSize] = {};  // pool slots, -1 for a dropped vertex or primitive
   i32 indexCount = 0;
+  // Slots from here on were made by the clippers and lie on the volume's
+  // faces; the projection places them exactly.
+  i32 firstCutSlot = kVertexPoolSize;
   i32 centreX = 0;     // 16.16 pixels
   i32 centreY = 0;     // 16.16 pixels
   i32 halfWidth = 0;   // whole pixels
@@ -92,7 +95,10 @@ class VertexProcessor {
  private:
   void Draw(i32 primitiveMode, i32 count, const i32* list);
   // Empties the pool and the index list.
-  void EndBatch() { outputCount = indexCount = 0; }
+  void EndBatch() {
+    outputCount = indexCount = 0;
+    firstCutSlot = kVertexPoolSize;
+  }
   RasterVertex overflowVertex;  // written instead of the pool when it is full
   bool ClipOneTriangle(i32 entry, u32 mask);
 };
