@@ -47,9 +47,11 @@ inline void ForEachSlot(Fn fn) {
 
 }  // namespace triangle_detail
 
+// Kept out of line: inlined into the edge walk, its registers spill and
+// reload around every row, which costs small triangles more than a call.
 template <class V>
-void RasterizerSubdivAffine::RasterizeAffineSpan(const EdgeStepper& left, const EdgeStepper& right, i32 x0,
-                                                 i32 x1) {
+[[gnu::noinline]] void RasterizerSubdivAffine::RasterizeAffineSpan(const EdgeStepper& left, const EdgeStepper& right,
+                                                                   i32 x0, i32 x1) {
   const PlaneGradients& g = *left.gradients;
   i32 xe = right.x < x1 ? right.x : x1;
   i32 xs = left.x;
