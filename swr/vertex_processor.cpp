@@ -8,13 +8,21 @@ namespace swr {
 
 namespace {
 
-// c / w in 16.16 by one 64-bit division, held to [-1.0, 1.0]: a cut vertex
-// is inside the volume up to the rounding of its interpolation.
-i32 NormalisedOnVolume(i32 c, i32 w) {
+// c / w in 16.16 by one 64-bit division, held to [-low, high]: a cut vertex
+// is inside the clipped volume up to the rounding of its interpolation.
+i32 NormalisedOnVolume(i32 c, i32 w, i32 low, i32 high) {
   i64 n = i64{c} * kFixedOne / w;
-  if (n < -kFixedOne) return -kFixedOne;
-  if (n > kFixedOne) return kFixedOne;
+  if (n < -i64{low}) return -low;
+  if (n > high) return high;
   return static_cast<i32>(n);
+}
+
+// The share of w (16.16, at most 1.0) at which a side plane keeps the
+// window position centre + n * half within kGuardPixels of the origin;
+// room is the guard's distance from the centre on that side.
+i32 SideReach(i64 room, i32 half) {
+  if (half <= 0 || room >= half) return kFixedOne;
+  return static_cast<i32>(room * kFixedOne / half);
 }
 
 // Batch limits: whole primitives of 32 triangles, segments or points.
@@ -27,6 +35,13 @@ void VertexProcessor::SetViewportTransform(i32 x, i32 y, i32 width, i32 height) 
   centreY = WrapShl(WrapAdd(y, height / 2), 16);
   halfWidth = width / 2;
   halfHeight = height / 2;
+  // Window x = centre + nx * halfWidth, window y = centre - ny * halfHeight.
+  const i64 cx = i64{x} + width / 2;
+  const i64 cy = i64{y} + height / 2;
+  sideReach[0] = SideReach(kGuardPixels - cx, halfWidth);
+  sideReach[1] = SideReach(kGuardPixels + cx, halfWidth);
+  sideReach[2] = SideReach(kGuardPixels + cy, halfHeight);
+  sideReach[3] = SideReach(kGuardPixels - cy, halfHeight);
 }
 
 void VertexProcessor::SetDepthRange(i32 nearDepth, i32 farDepth) {
@@ -86,9 +101,9 @@ void VertexProcessor::ProjectToWindow() {
     if (s >= firstCutSlot && v.w > 0) {
       // The reciprocal keeps few bits for a large w, which would move a cut
       // vertex off the viewport's border; divide exactly instead.
-      nx = NormalisedOnVolume(v.x, v.w);
-      ny = NormalisedOnVolume(v.y, v.w);
-      nz = NormalisedOnVolume(v.z, v.w);
+      nx = NormalisedOnVolume(v.x, v.w, sideReach[1], sideReach[0]);
+      ny = NormalisedOnVolume(v.y, v.w, sideReach[3], sideReach[2]);
+      nz = NormalisedOnVolume(v.z, v.w, kFixedOne, kFixedOne);
     } else {
       i32 r = FixedReciprocal(v.w);
       nx = FixedMul(v.x, r);

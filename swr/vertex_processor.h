@@ -19,6 +19,10 @@ struct AttribStream {
 constexpr i32 kVertexPoolSize = 480;
 constexpr i32 kIndexListSize = 480;
 constexpr i32 kMaxClipPolygon = 12;
+// Window positions clipped primitives may reach, in whole pixels either side
+// of the origin: inside the triangle set-up's range with room for the
+// rounding of the projection.
+constexpr i32 kGuardPixels = 960;
 // Clip fractions are 8.24.
 constexpr i32 kClipFractionOne = 0x1000000;
 
@@ -84,6 +88,11 @@ class VertexProcessor {
   i32 centreY = 0;     // 16.16 pixels
   i32 halfWidth = 0;   // whole pixels
   i32 halfHeight = 0;  // whole pixels
+  // Where the planes x = +w, x = -w, y = +w, y = -w lie, as a 16.16 share
+  // of w: 1.0 but where the viewport reaches more than kGuardPixels from
+  // the window origin; there the plane is drawn in so that what is clipped
+  // still fits the triangle set-up.
+  i32 sideReach[4] = {kFixedOne, kFixedOne, kFixedOne, kFixedOne};
   i32 depthHalf = 0x1fffffff;
   i32 depthCentre = 0x1fffffff;
   // 0 draws every triangle, 1 skips those counter-clockwise on screen,

@@ -42,18 +42,23 @@ struct Point3 {
   double x, y, z;
 };
 
+struct Viewport {
+  i32 x = 0, y = 0, width = kW, height = kH;
+};
+
 // The vertex stage drawing into a 320x240 harness with the None variant.
 struct Scene {
   RasterHarness target{kW, kH};
   std::unique_ptr<VertexProcessor> vp = std::make_unique<VertexProcessor>(&target.rasterizer, target.data);
   Matrix fixedMatrix{};  // the 16.16 matrix the stage uses, read back as doubles
+  Viewport view;
 
-  explicit Scene(const Matrix& m) {
+  explicit Scene(const Matrix& m, Viewport v = {}) : view(v) {
     for (int i = 0; i < 16; ++i) {
       target.data.matrix[i] = i32(std::lround(m[i] * 65536.0));
       fixedMatrix[i] = target.data.matrix[i] / 65536.0;
     }
-    vp->SetViewportTransform(0, 0, kW, kH);
+    vp->SetViewportTransform(view.x, view.y, view.width, view.height);
     vp->SetCullWinding(0);
     target.Select(VaryingGroup::None, false);
     SetShaderVariant(*vp, VaryingGroup::None);
@@ -73,7 +78,8 @@ struct Scene {
   }
 
   // Per pixel: whether the sample point lies on a triangle in front of the
-  // eye. Pixel (c, r) samples normalised (c / 160 - 1, 1 - r / 120); a point
+  // eye. Pixel (c, r) samples normalised ((c - cx) / hw, (cy - r) / hh) for
+  // the viewport's centre and half sizes in whole pixels; a point
   // p of the screen lies on triangle V when M^-1 (px, py, 1) >= 0 for M the
   // columns (x, y, w) of its clip-space corners.
   std::vector<bool> Reference(const std::vector<Point3>& points) const {
@@ -100,7 +106,8 @@ struct Scene {
       double det = m[0][0] * adj[0][0] + m[0][1] * adj[1][0] + m[0][2] * adj[2][0];
       for (i32 r = 0; r < kH; ++r) {
         for (i32 c = 0; c < kW; ++c) {
-          double px = c / 160.0 - 1.0, py = 1.0 - r / 120.0;
+          double px = (c - (view.x + view.width / 2)) / double(view.width / 2);
+          double py = ((view.y + view.height / 2) - r) / double(view.height / 2);
           bool inside = true;
           for (int i = 0; i < 3 && inside; ++i) inside = (adj[i][0] * px + adj[i][1] * py + adj[i][2]) / det >= 0;
           if (inside) covered[size_t(r) * kW + c] = true;
@@ -187,6 +194,25 @@ TEST(SwrClipScene, HugeTriangleFillsTheView) {
   Comparison result = Compare(ground.target, ground.Reference(flat));
   EXPECT_GT(result.referenceCount, 30000u);
   EXPECT_EQ(result.awayFromOutline, 0u);
+}
+
+TEST(SwrClipScene, ViewportsFarLargerThanTheBufferStillDraw) {
+  // The buffer shows a corner or the middle of a 10000 x 10000 viewport:
+  // what is clipped must still fit the triangle set-up.
+  const Viewport views[] = {{0, 0, 10000, 10000}, {160 - 5000, 120 - 5000, 10000, 10000}, {-9680, 0, 10000, 240}};
+  for (const Viewport& view : views) {
+    Scene scene(Camera(0.0, 0.0), view);
+    std::vector<Point3> cover = {{-5000, -5000, -10}, {5000, -5000, -10}, {0, 5000, -10}};
+    scene.Draw(cover);
+    EXPECT_EQ(scene.target.DrawnPixels().size(), size_t(kW) * kH) << view.x << "," << view.y;
+
+    Scene ground(Camera(2.0, 0.0), view);
+    std::vector<Point3> quad = GroundQuad(500.0);
+    ground.Draw(quad);
+    Comparison result = Compare(ground.target, ground.Reference(quad));
+    EXPECT_EQ(result.awayFromOutline, 0u) << view.x << "," << view.y;
+    EXPECT_LT(result.mismatched * 50, std::max<size_t>(result.referenceCount, 1000)) << view.x << "," << view.y;
+  }
 }
 
 TEST(SwrClipScene, SharedEdgesOfACutGridAreFilledOnce) {
