@@ -17,11 +17,13 @@ i32 NormalisedOnVolume(i32 c, i32 w, i32 low, i32 high) {
   return static_cast<i32>(n);
 }
 
-// The share of w (16.16, at most 1.0) at which a side plane keeps the
+// The share of w (16.16, -1.0 to 1.0) at which a side plane keeps the
 // window position centre + n * half within kGuardPixels of the origin;
-// room is the guard's distance from the centre on that side.
+// room is the guard's distance from the centre on that side. Below -1.0
+// nothing of the viewport lies inside the guard, as at -1.0.
 i32 SideReach(i64 room, i32 half) {
   if (half <= 0 || room >= half) return kFixedOne;
+  if (room <= -i64{half}) return -kFixedOne;
   return static_cast<i32>(room * kFixedOne / half);
 }
 

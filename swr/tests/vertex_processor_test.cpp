@@ -158,6 +158,8 @@ TEST(SwrVertexProcessor, SidePlanesAreDrawnInOnlyForViewportsPastTheGuard) {
       {0, 0, 10000, 10000, {-52953, kUnit, kUnit, -52953}},
       // Centre (160, 120), half 2000: 800, 1120, 1080 and 840 of 2000.
       {-1840, -1880, 4000, 4000, {26214, 36700, 35389, 27525}},
+      // Far right of the window and beyond the guard: nothing left inside.
+      {2000000000, 0, 100, 240, {-kUnit, kUnit, kUnit, kUnit}},
   };
   for (const Row& row : rows) {
     h.vp->SetViewportTransform(row.x, row.y, row.width, row.height);
