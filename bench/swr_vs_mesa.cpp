@@ -325,20 +325,23 @@ int main(int argc, char** argv) {
               " ratio: Mesa median time / swr full-path median time, and best / best)\n");
   PrintLoad("before");
 
-  MesaRounds llvmpipe(selfPath.c_str(), "llvmpipe", "1");
-  MesaRounds softpipe(selfPath.c_str(), "softpipe", nullptr);
   std::vector<Samples> full(cases.size()), batch(cases.size()), raster(cases.size()), llvm(cases.size()),
       soft(cases.size());
-  for (int round = 0; round < rounds; ++round) {
-    for (size_t i = 0; i < cases.size(); ++i) {
-      // Alternate which side runs first so a drift in load favours neither.
-      if (round % 2 == 0) llvm[i].Add(llvmpipe.Round(i));
-      full[i].Add(SwrFullRoundSeconds(cases[i], 1));
-      if (round % 2 == 1) llvm[i].Add(llvmpipe.Round(i));
-      batch[i].Add(SwrFullRoundSeconds(cases[i], 32));
-      raster[i].Add(SwrRasterRoundSeconds(cases[i], false));
-      // softpipe is far slower and only for scale: five rounds are plenty.
-      if (round < 5) soft[i].Add(softpipe.Round(i));
+  {
+    // The Mesa children end with this block, before the callgrind runs.
+    MesaRounds llvmpipe(selfPath.c_str(), "llvmpipe", "1");
+    MesaRounds softpipe(selfPath.c_str(), "softpipe", nullptr);
+    for (int round = 0; round < rounds; ++round) {
+      for (size_t i = 0; i < cases.size(); ++i) {
+        // Alternate which side runs first so a drift in load favours neither.
+        if (round % 2 == 0) llvm[i].Add(llvmpipe.Round(i));
+        full[i].Add(SwrFullRoundSeconds(cases[i], 1));
+        if (round % 2 == 1) llvm[i].Add(llvmpipe.Round(i));
+        batch[i].Add(SwrFullRoundSeconds(cases[i], 32));
+        raster[i].Add(SwrRasterRoundSeconds(cases[i], false));
+        // softpipe is far slower and only for scale: five rounds are plenty.
+        if (round < 5) soft[i].Add(softpipe.Round(i));
+      }
     }
   }
   PrintLoad("after ");

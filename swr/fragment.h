@@ -20,7 +20,7 @@ struct FragmentTarget {
   u16 colorKey = 0;
   bool keyEnabled = false;
 
-  explicit FragmentTarget(const SoftGLRasterData& gl)
+  [[gnu::always_inline]] explicit FragmentTarget(const SoftGLRasterData& gl)
       : color(gl.colorBuffer),
         depth(gl.depthBuffer),
         pitch(gl.pitch),
