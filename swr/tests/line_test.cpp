@@ -174,13 +174,18 @@ TEST(SwrLine, SegmentsReachingFarOutsideDrawTheirVisiblePixelsExactly) {
   const i32 reaches[] = {40, 3000, 1 << 20, (1 << 27) - 1};
   int drawn = 0;
   for (i32 reach : reaches) {
-    std::uniform_int_distribution<i32> coord(-reach * 16, (320 + reach) * 16 - 1);
+    // 28.4 ends from reach pixels before the buffer to reach past it,
+    // within what a 28.4 value holds.
+    auto ends = [&](i64 extent) {
+      return std::uniform_int_distribution<i32>(-reach * 16, i32(std::min<i64>((extent + reach) * 16 - 1, INT32_MAX)));
+    };
+    std::uniform_int_distribution<i32> xDist = ends(320), yDist = ends(240);
     std::uniform_int_distribution<i32> depthDist(0, 0x7fffffff);
     for (int n = 0; n < 60; ++n) {
       RasterHarness h;
       h.Select(VaryingGroup::None, true);
-      RasterVertex a = WindowVertex(coord(rng), coord(rng) * 3 / 4, depthDist(rng));
-      RasterVertex b = WindowVertex(coord(rng), coord(rng) * 3 / 4, depthDist(rng));
+      RasterVertex a = WindowVertex(xDist(rng), yDist(rng), depthDist(rng));
+      RasterVertex b = WindowVertex(xDist(rng), yDist(rng), depthDist(rng));
       h.rasterizer.DrawSegment(&a, &b);
       ASSERT_EQ(h.depth, ExpectedDepths(a, b, 320, 240)) << "reach " << reach << " line " << n;
       drawn += !h.DrawnPixels().empty();
