@@ -386,7 +386,7 @@ int main(int argc, char** argv) {
               "included; full: inside DrawIndexedTriangles, vertex stage included):\n");
   for (size_t i = 0; i < cases.size(); ++i) {
     const BenchCase& c = cases[i];
-    if (!c.textured) continue;
+    if (!c.textured && !c.colored) continue;
     double raster = CallgrindInstructionsPerPixel(selfPath.c_str(), int(i), c.pixels, false);
     double full = CallgrindInstructionsPerPixel(selfPath.c_str(), int(i), c.pixels, true);
     if (raster < 0 || full < 0) {
