@@ -4,12 +4,14 @@
 // through the whole path (vertex processor: transform, clip test,
 // projection, culling, then the rasterizer), one triangle per draw call as
 // the front end sends them and 32 per call, and through the raster stage
-// alone. Prints triangles and pixels per second and the ratios, then
-// instructions per pixel of the affine textured path from callgrind when
-// valgrind is there.
-//   ./bench_swr_vs_mesa                 all figures
+// alone. Mesa runs in child processes that answer one round of a case at a
+// time, so Mesa and swr rounds alternate case by case and machine load
+// falls on both alike; best and median over the rounds are printed, and
+// the ratios from the medians. Then instructions per pixel of the affine
+// path from callgrind when valgrind is there.
+//   ./bench_swr_vs_mesa [ROUNDS]        all figures (ROUNDS at least 5, default 7)
 //   ./bench_swr_vs_mesa --swr           swr figures only
-//   ./bench_swr_vs_mesa --mesa          Mesa figures only (driver from the environment)
+//   ./bench_swr_vs_mesa --mesa-rounds   answer "case index" lines with seconds (driver from the environment)
 //   ./bench_swr_vs_mesa --probe N PATH  one swr case (PATH raster or full), for callgrind
 #include <sys/wait.h>
 #include <unistd.h>
@@ -21,8 +23,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
-#include <map>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -150,67 +150,101 @@ struct FullPath {
   }
 };
 
-double SwrFullSecondsPerPass(const BenchCase& c, int perCall) {
+// One timed round through the vertex processor: a warm-up pass, then the
+// case's repeats timed together; seconds per pass.
+double SwrFullRoundSeconds(const BenchCase& c, int perCall) {
   SwrTarget target;
   FullPath path(c);
   path.Bind(target, c);
-  double best = 1e30;
-  for (int run = 0; run < 4; ++run) {
-    target.Clear();
-    auto start = std::chrono::steady_clock::now();
-    for (int pass = 0; pass < c.repeats; ++pass) DrawPassFull(target, path.indices, perCall);
-    double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    if (run > 0) best = std::min(best, seconds / c.repeats);
-  }
-  return best;
+  DrawPassFull(target, path.indices, perCall);
+  target.Clear();
+  auto start = std::chrono::steady_clock::now();
+  for (int pass = 0; pass < c.repeats; ++pass) DrawPassFull(target, path.indices, perCall);
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / c.repeats;
 }
 
-double SwrSecondsPerPass(const BenchCase& c, bool perspective) {
+// The same straight into the rasterizer with window-space vertices.
+double SwrRasterRoundSeconds(const BenchCase& c, bool perspective) {
   SwrTarget target;
   target.rasterizer.perspectiveCorrect = perspective ? 1 : 0;
   swr::SetShaderVariant(target.rasterizer, GroupOf(c), c.depthTest);
   std::vector<swr::RasterVertex> vertices = RasterVertices(c, perspective);
-  double best = 1e30;
-  for (int run = 0; run < 4; ++run) {
-    target.Clear();
-    auto start = std::chrono::steady_clock::now();
-    for (int pass = 0; pass < c.repeats; ++pass) DrawPass(target, vertices);
-    double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    if (run > 0) best = std::min(best, seconds / c.repeats);
-  }
-  return best;
+  DrawPass(target, vertices);
+  target.Clear();
+  auto start = std::chrono::steady_clock::now();
+  for (int pass = 0; pass < c.repeats; ++pass) DrawPass(target, vertices);
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / c.repeats;
 }
 
-// Runs this program with --mesa under the given environment and reads
-// "name<TAB>seconds" lines back.
-std::map<std::string, double> MesaFigures(const char* self, const char* driver, const char* threads) {
-  std::map<std::string, double> figures;
-  int fds[2];
-  if (pipe(fds) != 0) return figures;
-  pid_t pid = fork();
-  if (pid == 0) {
-    dup2(fds[1], 1);
-    close(fds[0]);
-    setenv("GALLIUM_DRIVER", driver, 1);
-    if (threads != nullptr) setenv("LP_NUM_THREADS", threads, 1);
-    execl(self, self, "--mesa", static_cast<char*>(nullptr));
-    _exit(127);
+// A child process of this program under --mesa-rounds with its driver set
+// in the environment: it answers each case index written to it with the
+// seconds per pass of one round.
+class MesaRounds {
+ public:
+  MesaRounds(const char* self, const char* driver, const char* threads) {
+    int toChild[2], fromChild[2];
+    if (pipe(toChild) != 0) return;
+    if (pipe(fromChild) != 0) {
+      close(toChild[0]);
+      close(toChild[1]);
+      return;
+    }
+    pid_ = fork();
+    if (pid_ == 0) {
+      dup2(toChild[0], 0);
+      dup2(fromChild[1], 1);
+      close(toChild[1]);
+      close(fromChild[0]);
+      setenv("GALLIUM_DRIVER", driver, 1);
+      if (threads != nullptr) setenv("LP_NUM_THREADS", threads, 1);
+      execl(self, self, "--mesa-rounds", static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    close(toChild[0]);
+    close(fromChild[1]);
+    requests_ = fdopen(toChild[1], "w");
+    answers_ = fdopen(fromChild[0], "r");
   }
-  close(fds[1]);
-  std::string text;
-  char chunk[4096];
-  ssize_t n = 0;
-  while ((n = read(fds[0], chunk, sizeof chunk)) > 0) text.append(chunk, size_t(n));
-  close(fds[0]);
-  int status = 0;
-  waitpid(pid, &status, 0);
-  std::istringstream lines(text);
-  std::string line;
-  while (std::getline(lines, line)) {
-    size_t tab = line.find('\t');
-    if (tab != std::string::npos) figures[line.substr(0, tab)] = std::atof(line.c_str() + tab + 1);
+  ~MesaRounds() {
+    if (requests_ != nullptr) std::fclose(requests_);  // the child ends at end of input
+    if (answers_ != nullptr) std::fclose(answers_);
+    if (pid_ > 0) waitpid(pid_, nullptr, 0);
   }
-  return figures;
+  // Seconds per pass of one round of case i, negative when the child failed.
+  double Round(size_t i) {
+    if (requests_ == nullptr || answers_ == nullptr) return -1;
+    std::fprintf(requests_, "%zu\n", i);
+    std::fflush(requests_);
+    double seconds = -1;
+    if (std::fscanf(answers_, "%lf", &seconds) != 1) return -1;
+    return seconds;
+  }
+
+ private:
+  pid_t pid_ = -1;
+  FILE* requests_ = nullptr;
+  FILE* answers_ = nullptr;
+};
+
+// Rounds of one measured quantity.
+struct Samples {
+  std::vector<double> seconds;
+  void Add(double s) {
+    if (s > 0) seconds.push_back(s);
+  }
+  double Best() const { return seconds.empty() ? -1 : *std::min_element(seconds.begin(), seconds.end()); }
+  double Median() const {
+    if (seconds.empty()) return -1;
+    std::vector<double> sorted = seconds;
+    std::sort(sorted.begin(), sorted.end());
+    size_t n = sorted.size();
+    return n % 2 == 1 ? sorted[n / 2] : (sorted[n / 2 - 1] + sorted[n / 2]) / 2;
+  }
+};
+
+void PrintLoad(const char* when) {
+  double load[3] = {};
+  if (getloadavg(load, 3) == 3) std::printf("load average %s: %.2f %.2f %.2f\n", when, load[0], load[1], load[2]);
 }
 
 // Instructions per pixel of one case's triangles, counted by callgrind
@@ -238,9 +272,14 @@ double CallgrindInstructionsPerPixel(const char* self, int caseIndex, double pix
 
 int main(int argc, char** argv) {
   std::vector<BenchCase> cases = MakeCases();
-  if (argc >= 2 && std::strcmp(argv[1], "--mesa") == 0) {
+  if (argc >= 2 && std::strcmp(argv[1], "--mesa-rounds") == 0) {
     std::vector<uint16_t> texture = MakeTexture();
-    for (const BenchCase& c : cases) std::printf("%s\t%.9f\n", c.name.c_str(), MesaSecondsPerPass(c, texture));
+    size_t i = 0;
+    while (std::scanf("%zu", &i) == 1) {
+      double seconds = i < cases.size() ? MesaRoundSecondsPerPass(cases[i], texture) : -1;
+      std::printf("%.9f\n", seconds);
+      std::fflush(stdout);
+    }
     return 0;
   }
   if (argc >= 3 && std::strcmp(argv[1], "--probe") == 0) {
@@ -260,52 +299,85 @@ int main(int argc, char** argv) {
   if (argc >= 2 && std::strcmp(argv[1], "--swr") == 0) {
     for (const BenchCase& c : cases) {
       double triangles = double(c.vertices.size() / 3);
-      double raster = SwrSecondsPerPass(c, false);
-      double full = SwrFullSecondsPerPass(c, 1);
-      std::printf("%-18s raster %8.2f Mtri/s %8.1f Mpix/s | full path %8.2f Mtri/s %8.1f Mpix/s\n", c.name.c_str(),
-                  triangles / raster / 1e6, c.pixels / raster / 1e6, triangles / full / 1e6, c.pixels / full / 1e6);
+      Samples raster, full;
+      for (int round = 0; round < 5; ++round) {
+        raster.Add(SwrRasterRoundSeconds(c, false));
+        full.Add(SwrFullRoundSeconds(c, 1));
+      }
+      std::printf("%-18s raster %8.2f Mtri/s %8.1f Mpix/s | full path %8.2f Mtri/s %8.1f Mpix/s (medians)\n",
+                  c.name.c_str(), triangles / raster.Median() / 1e6, c.pixels / raster.Median() / 1e6,
+                  triangles / full.Median() / 1e6, c.pixels / full.Median() / 1e6);
     }
     return 0;
   }
+  const int rounds = argc >= 2 ? std::max(5, std::atoi(argv[1])) : 7;
   const char* self = "/proc/self/exe";
   char path[4096] = {};
   ssize_t length = readlink(self, path, sizeof path - 1);
   std::string selfPath = length > 0 ? std::string(path, size_t(length)) : std::string(argv[0]);
-  std::printf("Software rasterizer vs Mesa, %dx%d RGB565, 16-bit depth\n", kWidth, kHeight);
+  std::printf("Software rasterizer vs Mesa, %dx%d RGB565, 16-bit depth, %d interleaved rounds\n", kWidth, kHeight,
+              rounds);
   std::printf("(swr full: clip-space FixedVertex buffer through VertexProcessor::DrawIndexedTriangles, one\n"
               " triangle per call as the front end draws, affine path; 32/call: 32 triangles per call;\n"
               " raster: window-space triangles straight into IRasterizer::DrawTriangle;\n"
-              " Mesa: one glDrawArrays per pass from a vertex buffer, identity matrices;\n"
-              " ratios: Mesa time / swr full-path time)\n\n");
-  std::map<std::string, double> llvm = MesaFigures(selfPath.c_str(), "llvmpipe", "0");
-  std::map<std::string, double> soft = MesaFigures(selfPath.c_str(), "softpipe", nullptr);
+              " Mesa: one glDrawArrays per pass from a vertex buffer, identity matrices, llvmpipe with\n"
+              " LP_NUM_THREADS=1; a round is one warm-up pass and the case's passes timed together;\n"
+              " ratio: Mesa median time / swr full-path median time, and best / best)\n");
+  PrintLoad("before");
 
-  std::printf("%-16s %9s %8s %9s %9s | %9s %8s %7s | %9s %8s %7s\n", "case", "full Mtri", "Mpix/s", "32/call",
-              "raster", "llvm Mtri", "Mpix/s", "ratio", "soft Mtri", "Mpix/s", "ratio");
-  for (const BenchCase& c : cases) {
-    double triangles = double(c.vertices.size() / 3);
-    double fullSeconds = SwrFullSecondsPerPass(c, 1);
-    double batchSeconds = SwrFullSecondsPerPass(c, 32);
-    double rasterSeconds = SwrSecondsPerPass(c, false);
-    auto column = [&](std::map<std::string, double>& figures, double& tri, double& pix, double& ratio) {
-      auto it = figures.find(c.name);
-      double seconds = it == figures.end() ? -1 : it->second;
-      tri = seconds > 0 ? triangles / seconds / 1e6 : 0;
-      pix = seconds > 0 ? c.pixels / seconds / 1e6 : 0;
-      ratio = seconds > 0 ? seconds / fullSeconds : 0;
-    };
-    double lt = 0, lp = 0, lr = 0, st = 0, sp = 0, sr = 0;
-    column(llvm, lt, lp, lr);
-    column(soft, st, sp, sr);
-    std::printf("%-16s %9.2f %8.1f %9.2f %9.2f | %9.2f %8.1f %6.2fx | %9.2f %8.1f %6.2fx\n", c.name.c_str(),
-                triangles / fullSeconds / 1e6, c.pixels / fullSeconds / 1e6, triangles / batchSeconds / 1e6,
-                triangles / rasterSeconds / 1e6, lt, lp, lr, st, sp, sr);
+  std::vector<Samples> full(cases.size()), batch(cases.size()), raster(cases.size()), llvm(cases.size()),
+      soft(cases.size());
+  {
+    // The Mesa children end with this block, before the callgrind runs.
+    MesaRounds llvmpipe(selfPath.c_str(), "llvmpipe", "1");
+    MesaRounds softpipe(selfPath.c_str(), "softpipe", nullptr);
+    for (int round = 0; round < rounds; ++round) {
+      for (size_t i = 0; i < cases.size(); ++i) {
+        // Alternate which side runs first so a drift in load favours neither.
+        if (round % 2 == 0) llvm[i].Add(llvmpipe.Round(i));
+        full[i].Add(SwrFullRoundSeconds(cases[i], 1));
+        if (round % 2 == 1) llvm[i].Add(llvmpipe.Round(i));
+        batch[i].Add(SwrFullRoundSeconds(cases[i], 32));
+        raster[i].Add(SwrRasterRoundSeconds(cases[i], false));
+        // softpipe is far slower and only for scale: five rounds are plenty.
+        if (round < 5) soft[i].Add(softpipe.Round(i));
+      }
+    }
   }
+  PrintLoad("after ");
+
+  std::printf("\n%-16s %10s %10s %8s %9s %9s | %10s %10s %8s %7s %7s | %8s %7s\n", "case", "full Mtri", "(best)",
+              "Mpix/s", "32/call", "raster", "llvm Mtri", "(best)", "Mpix/s", "ratio", "(best)", "soft Mpix", "ratio");
+  bool smallTarget = true, fullTarget = true;
+  std::string misses;
+  for (size_t i = 0; i < cases.size(); ++i) {
+    const BenchCase& c = cases[i];
+    double triangles = double(c.vertices.size() / 3);
+    auto tri = [&](double seconds) { return seconds > 0 ? triangles / seconds / 1e6 : 0.0; };
+    auto pix = [&](double seconds) { return seconds > 0 ? c.pixels / seconds / 1e6 : 0.0; };
+    double ratio = llvm[i].Median() > 0 ? llvm[i].Median() / full[i].Median() : 0;
+    double ratioBest = llvm[i].Best() > 0 ? llvm[i].Best() / full[i].Best() : 0;
+    double softRatio = soft[i].Median() > 0 ? soft[i].Median() / full[i].Median() : 0;
+    std::printf("%-16s %10.2f %10.2f %8.1f %9.2f %9.2f | %10.2f %10.2f %8.1f %6.2fx %6.2fx | %8.1f %6.2fx\n",
+                c.name.c_str(), tri(full[i].Median()), tri(full[i].Best()), pix(full[i].Median()),
+                tri(batch[i].Median()), tri(raster[i].Median()), tri(llvm[i].Median()), tri(llvm[i].Best()),
+                pix(llvm[i].Median()), ratio, ratioBest, pix(soft[i].Median()), softRatio);
+    bool small = c.name.rfind("8px", 0) == 0;
+    bool screen = c.name.rfind("fullscreen", 0) == 0;
+    if ((small && ratio < 2.0) || (screen && ratio < 1.0)) misses += " " + c.name;
+    smallTarget = smallTarget && !(small && ratio < 2.0);
+    fullTarget = fullTarget && !(screen && ratio < 1.0);
+  }
+  std::printf("\ntargets on the median ratios: 8px cases >= 2.0x llvmpipe: %s; full-screen cases >= 1.0x: %s%s%s\n",
+              smallTarget ? "met" : "missed", fullTarget ? "met" : "missed", misses.empty() ? "" : "; missed by",
+              misses.c_str());
 
   std::printf("\nPerspective path (flag set, w varying across each triangle):\n");
   for (const BenchCase& c : cases) {
     if (!c.textured) continue;
-    double seconds = SwrSecondsPerPass(c, true);
+    Samples perspective;
+    for (int round = 0; round < 5; ++round) perspective.Add(SwrRasterRoundSeconds(c, true));
+    double seconds = perspective.Median();
     std::printf("%-18s %10.2f %10.1f\n", c.name.c_str(), double(c.vertices.size() / 3) / seconds / 1e6,
                 c.pixels / seconds / 1e6);
   }
@@ -314,7 +386,7 @@ int main(int argc, char** argv) {
               "included; full: inside DrawIndexedTriangles, vertex stage included):\n");
   for (size_t i = 0; i < cases.size(); ++i) {
     const BenchCase& c = cases[i];
-    if (!c.textured) continue;
+    if (!c.textured && !c.colored) continue;
     double raster = CallgrindInstructionsPerPixel(selfPath.c_str(), int(i), c.pixels, false);
     double full = CallgrindInstructionsPerPixel(selfPath.c_str(), int(i), c.pixels, true);
     if (raster < 0 || full < 0) {

@@ -1,6 +1,8 @@
 // Clipping of a batch against the view volume -w <= x, y, z <= w, in clip
-// space before projection: triangles become fans over the clipped polygon,
-// segments are trimmed at both ends, points outside are dropped.
+// space before projection, its x and y planes drawn in where the viewport
+// reaches past what the triangle set-up holds: triangles become fans over
+// the clipped polygon, segments are trimmed at both ends, points outside
+// are dropped.
 #include "swr/vertex_processor.h"
 
 namespace swr {
@@ -8,31 +10,33 @@ namespace swr {
 namespace {
 
 // Distance of v from a plane; below 0 is outside, 0 on the plane is inside.
-inline i32 PlaneDistance(const RasterVertex& v, int plane) {
+// The x and y planes lie at reach[plane] times w (1.0: the volume's faces).
+inline i32 PlaneDistance(const RasterVertex& v, int plane, const i32* reach) {
   switch (plane) {
-    case 0: return WrapSub(v.w, v.x);
-    case 1: return WrapAdd(v.w, v.x);
-    case 2: return WrapSub(v.w, v.y);
-    case 3: return WrapAdd(v.w, v.y);
+    case 0: return WrapSub(FixedMul(reach[0], v.w), v.x);
+    case 1: return WrapAdd(FixedMul(reach[1], v.w), v.x);
+    case 2: return WrapSub(FixedMul(reach[2], v.w), v.y);
+    case 3: return WrapAdd(FixedMul(reach[3], v.w), v.y);
     case 4: return WrapSub(v.w, v.z);
     default: return WrapAdd(v.w, v.z);
   }
 }
 
-inline u32 Outcode(const RasterVertex& v) {
-  u32 code = 0;
-  for (int plane = 0; plane < kClipPlaneCount; ++plane) {
-    code |= static_cast<u32>(PlaneDistance(v, plane) < 0) << plane;
-  }
-  return code;
+// One bit per plane in plane order, set where the distance is negative.
+inline u32 Outcode(const RasterVertex& v, const i32* reach) {
+  auto outside = [](i32 d) { return static_cast<u32>(d) >> 31; };
+  return outside(WrapSub(FixedMul(reach[0], v.w), v.x)) | outside(WrapAdd(FixedMul(reach[1], v.w), v.x)) << 1 |
+         outside(WrapSub(FixedMul(reach[2], v.w), v.y)) << 2 | outside(WrapAdd(FixedMul(reach[3], v.w), v.y)) << 3 |
+         outside(WrapSub(v.w, v.z)) << 4 | outside(WrapAdd(v.w, v.z)) << 5;
 }
 
-// The 8.24 part of the way from distance d1 to d2 where the distance is 0.
-// The reciprocal is poor for differences below 8 units and can even turn
-// negative, so the fraction is held to [0, 1.0]: a new vertex never lands
-// outside the edge it cuts.
+// The 8.24 part of the way from distance d1 to d2 where the distance is 0,
+// by one 64-bit division: exact to the format's last bit however far apart
+// the distances are. Held to [0, 1.0] so a new vertex never leaves its edge.
 inline i32 ClipFraction(i32 d1, i32 d2) {
-  i64 t = (static_cast<i64>(d1) * FixedReciprocal(WrapSub(d1, d2))) >> 8;
+  i64 span = i64{d1} - d2;
+  if (span == 0) return 0;
+  i64 t = i64{d1} * kClipFractionOne / span;
   if (t < 0) return 0;
   if (t > kClipFractionOne) return kClipFractionOne;
   return static_cast<i32>(t);
@@ -48,6 +52,7 @@ inline i32 Lerp(i32 t, i32 a, i32 b) {
 i32 VertexProcessor::AddClipVertex(i32 t, i32 a, i32 b) {
   if (outputCount >= kVertexPoolSize) return -1;
   i32 s = outputCount++;
+  if (firstCutSlot > s) firstCutSlot = s;
   RasterVertex& n = outputs[s];
   const RasterVertex& va = outputs[a];
   const RasterVertex& vb = outputs[b];
@@ -64,7 +69,7 @@ i32 VertexProcessor::AddClipVertex(i32 t, i32 a, i32 b) {
 void VertexProcessor::ClipTriangles() {
   if (outputCount == 0) return;
   u32 mask = 0;
-  for (i32 s = 0; s < outputCount; ++s) mask |= Outcode(outputs[s]);
+  for (i32 s = 0; s < outputCount; ++s) mask |= Outcode(outputs[s], sideReach);
   if (mask == 0) return;
   // Fan triangles appended below lie past the entries read here.
   const u32 entries = static_cast<u32>(indexCount);
@@ -85,11 +90,11 @@ bool VertexProcessor::ClipOneTriangle(i32 entry, u32 mask) {
     if ((mask & (1u << plane)) == 0) continue;
     p[n] = p[0];
     i32 k = 0;
-    i32 dPrev = PlaneDistance(outputs[p[0]], plane);
+    i32 dPrev = PlaneDistance(outputs[p[0]], plane, sideReach);
     for (i32 j = 1; j <= n; ++j) {
       i32 prev = p[j - 1];
       i32 cur = p[j];
-      i32 dCur = PlaneDistance(outputs[cur], plane);
+      i32 dCur = PlaneDistance(outputs[cur], plane, sideReach);
       if (dPrev >= 0) {
         if (k >= kMaxClipPolygon) return false;
         q[k++] = prev;
@@ -126,7 +131,7 @@ void VertexProcessor::ClipLines() {
   u8 codes[kVertexPoolSize];
   u32 mask = 0;
   for (i32 s = 0; s < outputCount; ++s) {
-    codes[s] = static_cast<u8>(Outcode(outputs[s]));
+    codes[s] = static_cast<u8>(Outcode(outputs[s], sideReach));
     mask |= codes[s];
   }
   if (mask == 0 || indexCount == 0) return;
@@ -141,8 +146,8 @@ void VertexProcessor::ClipLines() {
     bool dropped = false;
     for (int plane = 0; plane < kClipPlaneCount && !dropped; ++plane) {
       if ((mask & (1u << plane)) == 0) continue;
-      i32 da = PlaneDistance(outputs[a], plane);
-      i32 db = PlaneDistance(outputs[b], plane);
+      i32 da = PlaneDistance(outputs[a], plane, sideReach);
+      i32 db = PlaneDistance(outputs[b], plane, sideReach);
       if (da < 0 && db < 0) {
         dropped = true;
         break;
@@ -170,7 +175,7 @@ void VertexProcessor::RejectOutsidePoints() {
   u8 codes[kVertexPoolSize];
   u32 mask = 0;
   for (i32 s = 0; s < outputCount; ++s) {
-    codes[s] = static_cast<u8>(Outcode(outputs[s]));
+    codes[s] = static_cast<u8>(Outcode(outputs[s], sideReach));
     mask |= codes[s];
   }
   if (mask == 0) return;

@@ -20,7 +20,7 @@ struct FragmentTarget {
   u16 colorKey = 0;
   bool keyEnabled = false;
 
-  explicit FragmentTarget(const SoftGLRasterData& gl)
+  [[gnu::always_inline]] explicit FragmentTarget(const SoftGLRasterData& gl)
       : color(gl.colorBuffer),
         depth(gl.depthBuffer),
         pitch(gl.pitch),
@@ -40,16 +40,21 @@ inline u32 SampleTexel(const FragmentTarget& target, i32 u, i32 v) {
   return target.texels[row * static_cast<u32>(target.textureWidth) + col];
 }
 
-// Light level e: the integer part of i, held to 0..255.
-inline u32 LightLevel(i32 i) {
-  i32 e = i >> 16;
-  return static_cast<u32>(e < 0 ? 0 : (e > 255 ? 255 : e));
+// v held to [0, top] with masks instead of compares, so the per-pixel
+// paths carry no branch for it; top is positive.
+inline u32 HoldToRange(i32 v, i32 top) {
+  i32 low = v & ~(v >> 31);         // negative becomes 0
+  i32 over = (top - low) >> 31;     // all ones above top
+  return static_cast<u32>((low & ~over) | (top & over));
 }
+
+// Light level e: the integer part of i, held to 0..255.
+inline u32 LightLevel(i32 i) { return HoldToRange(i >> 16, 255); }
 
 // Colour channels are held to [0, 1.0] before packing: interpolation can
 // carry one a little outside, and unheld it would spill into the next field
 // (a red of -1 would store full red instead of black).
-inline u32 ColorChannel(i32 c) { return static_cast<u32>(c < 0 ? 0 : (c > kFixedOne ? kFixedOne : c)); }
+inline u32 ColorChannel(i32 c) { return HoldToRange(c, kFixedOne); }
 
 // 8-bit channels scaled by the light level: red and blue by e/2048, green by e/1024.
 inline u32 LitColor(u32 e, u32 r8, u32 g8, u32 b8) {
@@ -57,9 +62,11 @@ inline u32 LitColor(u32 e, u32 r8, u32 g8, u32 b8) {
 }
 
 // The group's colour for texel t (textured groups) and the pixel's varyings.
-// All products are 32-bit unsigned and the fields are added.
-template <class V>
+// All products are 32-bit unsigned and the fields are added. Hold false
+// skips holding the colour channels, for callers that know them in range.
+template <class V, bool Hold = true>
 inline u32 FragmentColor(u32 t, const i32* varying) {
+  auto channel = [](i32 c) { return Hold ? ColorChannel(c) : static_cast<u32>(c); };
   u32 tR = (t >> 11) << 3;
   u32 tG = ((t >> 5) & 63) << 2;
   u32 tB = (t & 31) << 3;
@@ -71,33 +78,33 @@ inline u32 FragmentColor(u32 t, const i32* varying) {
     u32 f = LightLevel(varying[V::kI]) * 255;
     return ((f >> 11) << 11) + ((f >> 10) << 5) + (f >> 11);
   } else if constexpr (!V::kTexture && !V::kLight) {  // C
-    u32 r = ColorChannel(varying[V::kR]) * 255;
-    u32 g = ColorChannel(varying[V::kG]) * 255;
-    u32 b = ColorChannel(varying[V::kB]) * 255;
+    u32 r = channel(varying[V::kR]) * 255;
+    u32 g = channel(varying[V::kG]) * 255;
+    u32 b = channel(varying[V::kB]) * 255;
     return ((r >> 19) << 11) + ((g >> 18) << 5) + (b >> 19);
   } else if constexpr (!V::kTexture) {  // CL
-    u32 r8 = (ColorChannel(varying[V::kR]) * 255) >> 16;
-    u32 g8 = (ColorChannel(varying[V::kG]) * 255) >> 16;
-    u32 b8 = (ColorChannel(varying[V::kB]) * 255) >> 16;
+    u32 r8 = (channel(varying[V::kR]) * 255) >> 16;
+    u32 g8 = (channel(varying[V::kG]) * 255) >> 16;
+    u32 b8 = (channel(varying[V::kB]) * 255) >> 16;
     return LitColor(LightLevel(varying[V::kI]), r8, g8, b8);
   } else if constexpr (!V::kColor) {
     // TL scales the texel by the light level: it is TCL with colour 1.0.
     return LitColor(LightLevel(varying[V::kI]), tR, tG, tB);
   } else if constexpr (!V::kLight) {  // TC
-    u32 r = ColorChannel(varying[V::kR]) * tR;
-    u32 g = ColorChannel(varying[V::kG]) * tG;
-    u32 b = ColorChannel(varying[V::kB]) * tB;
+    u32 r = channel(varying[V::kR]) * tR;
+    u32 g = channel(varying[V::kG]) * tG;
+    u32 b = channel(varying[V::kB]) * tB;
     return ((r >> 19) << 11) + ((g >> 18) << 5) + (b >> 19);
   } else {  // TCL
-    u32 r8 = (ColorChannel(varying[V::kR]) * tR) >> 16;
-    u32 g8 = (ColorChannel(varying[V::kG]) * tG) >> 16;
-    u32 b8 = (ColorChannel(varying[V::kB]) * tB) >> 16;
+    u32 r8 = (channel(varying[V::kR]) * tR) >> 16;
+    u32 g8 = (channel(varying[V::kG]) * tG) >> 16;
+    u32 b8 = (channel(varying[V::kB]) * tB) >> 16;
     return LitColor(LightLevel(varying[V::kI]), r8, g8, b8);
   }
 }
 
 // One pixel at index p: depth test and write first, then texel and key, then colour.
-template <class V>
+template <class V, bool Hold = true>
 inline void ShadeFragment(const FragmentTarget& target, u32 p, i32 z, const i32* varying) {
   if constexpr (V::kDepth) {
     u16 d = static_cast<u16>(static_cast<u32>(z) >> 16);
@@ -109,7 +116,7 @@ inline void ShadeFragment(const FragmentTarget& target, u32 p, i32 z, const i32*
     t = SampleTexel(target, varying[V::kU], varying[V::kV]);
     if (target.keyEnabled && t == target.colorKey) return;
   }
-  target.color[p] = static_cast<u16>(FragmentColor<V>(t, varying));
+  target.color[p] = static_cast<u16>(FragmentColor<V, Hold>(t, varying));
 }
 
 // Pixel index of (x, y); both lie inside the buffers.

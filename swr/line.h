@@ -22,6 +22,14 @@ struct DdaQuantity {
     value = start;
     FloorDivMod(delta, length, q, r);
   }
+  // Jumps n steps at once, exactly where n single steps would land:
+  // value + n q + floor(n r / L), error n r mod L.
+  void Skip(i32 n, i32 length) {
+    u64 carried = static_cast<u64>(static_cast<u32>(n)) * static_cast<u32>(r);
+    u64 whole = carried / static_cast<u32>(length);
+    value = WrapAdd(value, WrapAdd(WrapMul(n, q), static_cast<i32>(whole)));
+    error = static_cast<i32>(carried - whole * static_cast<u32>(length));
+  }
   // Returns whether the remainder carried.
   bool Step(i32 length) {
     error += r;
@@ -50,18 +58,36 @@ void RasterizerTemplateShaderBase::RasterizeLine(const RasterVertex* a, const Ra
   i32 length = xMajor ? adx : ady;
   i32 majorStep = (xMajor ? dx : dy) > 0 ? 1 : -1;
 
+  // Only the steps whose major coordinate lies inside the bounds can draw:
+  // steps first..last of 1..length. The rest are jumped or never walked, so
+  // a segment reaching far outside costs no more than its visible part.
+  i32 majorStart = xMajor ? xa : ya;
+  i32 lo = xMajor ? bounds.x0 : bounds.y0;
+  i32 hi = (xMajor ? bounds.x1 : bounds.y1) - 1;
+  i32 first = majorStep > 0 ? lo - majorStart : majorStart - hi;
+  i32 last = majorStep > 0 ? hi - majorStart : majorStart - lo;
+  if (first < 1) first = 1;
+  if (last > length) last = length;
+  if (first > last) return;
+
   DdaQuantity minor;
   minor.Start(0, xMajor ? dy : dx, length);
   DdaQuantity z;
   if constexpr (V::kDepth) z.Start(a->z, WrapSub(b->z, a->z), length);
   DdaQuantity var[V::kSlots];
   StaticFor<V::kCount>([&](int j) { var[j].Start(a->varying[j], WrapSub(b->varying[j], a->varying[j]), length); });
+  i32 skipped = first - 1;
+  if (skipped > 0) {
+    minor.Skip(skipped, length);
+    if constexpr (V::kDepth) z.Skip(skipped, length);
+    StaticFor<V::kCount>([&](int j) { var[j].Skip(skipped, length); });
+  }
 
   FragmentTarget target(*gl);
-  i32 x = xa;
-  i32 y = ya;
+  i32 x = xMajor ? xa + majorStep * skipped : xa;
+  i32 y = xMajor ? ya : ya + majorStep * skipped;
   i32 values[V::kSlots] = {};
-  for (i32 k = 0; k < length; ++k) {
+  for (i32 k = first; k <= last; ++k) {
     minor.Step(length);
     if (xMajor) {
       x += majorStep;

@@ -4,6 +4,8 @@
 // table only, where each variant's instances are made.
 #pragma once
 
+#include <type_traits>
+
 #include "swr/fragment.h"
 #include "swr/triangle_setup.h"
 #include "swr/unroll.h"
@@ -45,9 +47,11 @@ inline void ForEachSlot(Fn fn) {
 
 }  // namespace triangle_detail
 
+// Kept out of line: inlined into the edge walk, its registers spill and
+// reload around every row, which costs small triangles more than a call.
 template <class V>
-void RasterizerSubdivAffine::RasterizeAffineSpan(const EdgeStepper& left, const EdgeStepper& right, i32 x0,
-                                                 i32 x1) {
+[[gnu::noinline]] void RasterizerSubdivAffine::RasterizeAffineSpan(const EdgeStepper& left, const EdgeStepper& right,
+                                                                   i32 x0, i32 x1) {
   const PlaneGradients& g = *left.gradients;
   i32 xe = right.x < x1 ? right.x : x1;
   i32 xs = left.x;
@@ -66,12 +70,29 @@ void RasterizerSubdivAffine::RasterizeAffineSpan(const EdgeStepper& left, const 
   i32 dvar[V::kSlots] = {};
   StaticFor<V::kCount>([&](int j) { dvar[j] = g.dx[kVaryingSlot + j]; });
   FragmentTarget target(*gl);
-  u32 p = PixelIndex(target, xs, left.row);
-  for (i32 n = xe - xs; n > 0; --n, ++p) {
-    ShadeFragment<V>(target, p, z, var);
-    if constexpr (V::kDepth) z = WrapAdd(z, dz);
-    StaticFor<V::kCount>([&](int j) { var[j] = WrapAdd(var[j], dvar[j]); });
+  const u32 p = PixelIndex(target, xs, left.row);
+  const i32 n = xe - xs;
+  auto fill = [&](auto hold) {
+    u32 q = p;
+    for (i32 k = n; k > 0; --k, ++q) {
+      ShadeFragment<V, decltype(hold)::value>(target, q, z, var);
+      if constexpr (V::kDepth) z = WrapAdd(z, dz);
+      StaticFor<V::kCount>([&](int j) { var[j] = WrapAdd(var[j], dvar[j]); });
+    }
+  };
+  // Colours move linearly along the row: when both ends lie in [0, 1.0]
+  // every pixel does, and the row needs no holding per pixel.
+  if constexpr (V::kColor) {
+    auto inRange = [&](int j) {
+      i64 last = i64{var[j]} + i64{dvar[j]} * (n - 1);
+      return var[j] >= 0 && var[j] <= kFixedOne && last >= 0 && last <= kFixedOne;
+    };
+    if (inRange(V::kR) && inRange(V::kG) && inRange(V::kB)) {
+      fill(std::false_type{});
+      return;
+    }
   }
+  fill(std::true_type{});
 }
 
 namespace triangle_detail {

@@ -8,6 +8,25 @@ namespace swr {
 
 namespace {
 
+// c / w in 16.16 by one 64-bit division, held to [-low, high]: a cut vertex
+// is inside the clipped volume up to the rounding of its interpolation.
+i32 NormalisedOnVolume(i32 c, i32 w, i32 low, i32 high) {
+  i64 n = i64{c} * kFixedOne / w;
+  if (n < -i64{low}) return -low;
+  if (n > high) return high;
+  return static_cast<i32>(n);
+}
+
+// The share of w (16.16, -1.0 to 1.0) at which a side plane keeps the
+// window position centre + n * half within kGuardPixels of the origin;
+// room is the guard's distance from the centre on that side. Below -1.0
+// nothing of the viewport lies inside the guard, as at -1.0.
+i32 SideReach(i64 room, i32 half) {
+  if (half <= 0 || room >= half) return kFixedOne;
+  if (room <= -i64{half}) return -kFixedOne;
+  return static_cast<i32>(room * kFixedOne / half);
+}
+
 // Batch limits: whole primitives of 32 triangles, segments or points.
 constexpr u32 kBatchLimit[3] = {95, 63, 31};
 
@@ -18,6 +37,13 @@ void VertexProcessor::SetViewportTransform(i32 x, i32 y, i32 width, i32 height) 
   centreY = WrapShl(WrapAdd(y, height / 2), 16);
   halfWidth = width / 2;
   halfHeight = height / 2;
+  // Window x = centre + nx * halfWidth, window y = centre - ny * halfHeight.
+  const i64 cx = i64{x} + width / 2;
+  const i64 cy = i64{y} + height / 2;
+  sideReach[0] = SideReach(kGuardPixels - cx, halfWidth);
+  sideReach[1] = SideReach(kGuardPixels + cx, halfWidth);
+  sideReach[2] = SideReach(kGuardPixels + cy, halfHeight);
+  sideReach[3] = SideReach(kGuardPixels - cy, halfHeight);
 }
 
 void VertexProcessor::SetDepthRange(i32 nearDepth, i32 farDepth) {
@@ -73,10 +99,19 @@ void VertexProcessor::ProjectToWindow() {
     if (s < 0 || done[s] != 0) continue;
     done[s] = 1;
     RasterVertex& v = outputs[s];
-    i32 r = FixedReciprocal(v.w);
-    i32 nx = FixedMul(v.x, r);
-    i32 ny = FixedMul(v.y, r);
-    i32 nz = FixedMul(v.z, r);
+    i32 nx, ny, nz;
+    if (s >= firstCutSlot && v.w > 0) {
+      // The reciprocal keeps few bits for a large w, which would move a cut
+      // vertex off the viewport's border; divide exactly instead.
+      nx = NormalisedOnVolume(v.x, v.w, sideReach[1], sideReach[0]);
+      ny = NormalisedOnVolume(v.y, v.w, sideReach[3], sideReach[2]);
+      nz = NormalisedOnVolume(v.z, v.w, kFixedOne, kFixedOne);
+    } else {
+      i32 r = FixedReciprocal(v.w);
+      nx = FixedMul(v.x, r);
+      ny = FixedMul(v.y, r);
+      nz = FixedMul(v.z, r);
+    }
     v.x = WrapAdd(centreX, WrapMul(nx, halfWidth)) >> 12;
     v.y = WrapSub(centreY, WrapMul(ny, halfHeight)) >> 12;
     v.z = WrapAdd(depthCentre, FixedMul(nz, depthHalf));

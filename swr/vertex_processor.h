@@ -19,6 +19,10 @@ struct AttribStream {
 constexpr i32 kVertexPoolSize = 480;
 constexpr i32 kIndexListSize = 480;
 constexpr i32 kMaxClipPolygon = 12;
+// Window positions clipped primitives may reach, in whole pixels either side
+// of the origin: inside the triangle set-up's range with room for the
+// rounding of the projection.
+constexpr i32 kGuardPixels = 960;
 // Clip fractions are 8.24.
 constexpr i32 kClipFractionOne = 0x1000000;
 
@@ -77,10 +81,18 @@ class VertexProcessor {
   i32 outputCount = 0;
   i32 indices[kIndexListSize] = {};  // pool slots, -1 for a dropped vertex or primitive
   i32 indexCount = 0;
+  // Slots from here on were made by the clippers and lie on the volume's
+  // faces; the projection places them exactly.
+  i32 firstCutSlot = kVertexPoolSize;
   i32 centreX = 0;     // 16.16 pixels
   i32 centreY = 0;     // 16.16 pixels
   i32 halfWidth = 0;   // whole pixels
   i32 halfHeight = 0;  // whole pixels
+  // Where the planes x = +w, x = -w, y = +w, y = -w lie, as a 16.16 share
+  // of w: 1.0 but where the viewport reaches more than kGuardPixels from
+  // the window origin; there the plane is drawn in so that what is clipped
+  // still fits the triangle set-up.
+  i32 sideReach[4] = {kFixedOne, kFixedOne, kFixedOne, kFixedOne};
   i32 depthHalf = 0x1fffffff;
   i32 depthCentre = 0x1fffffff;
   // 0 draws every triangle, 1 skips those counter-clockwise on screen,
@@ -92,7 +104,10 @@ class VertexProcessor {
  private:
   void Draw(i32 primitiveMode, i32 count, const i32* list);
   // Empties the pool and the index list.
-  void EndBatch() { outputCount = indexCount = 0; }
+  void EndBatch() {
+    outputCount = indexCount = 0;
+    firstCutSlot = kVertexPoolSize;
+  }
   RasterVertex overflowVertex;  // written instead of the pool when it is full
   bool ClipOneTriangle(i32 entry, u32 mask);
 };

@@ -53,7 +53,7 @@ MesaContext gMesa;
 
 }  // namespace
 
-double MesaSecondsPerPass(const BenchCase& c, const std::vector<uint16_t>& texture) {
+double MesaRoundSecondsPerPass(const BenchCase& c, const std::vector<uint16_t>& texture) {
   if (!gMesa.Open(texture)) return -1;
   // Interleaved x, y, z, r, g, b, u, v in clip space.
   std::vector<float> data;
@@ -95,18 +95,16 @@ double MesaSecondsPerPass(const BenchCase& c, const std::vector<uint16_t>& textu
     glDisable(GL_DEPTH_TEST);
   }
   const GLsizei count = GLsizei(c.vertices.size());
-  double best = 1e30;
-  for (int run = 0; run < 4; ++run) {
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    glFinish();
-    auto start = std::chrono::steady_clock::now();
-    for (int pass = 0; pass < c.repeats; ++pass) glDrawArrays(GL_TRIANGLES, 0, count);
-    glFinish();
-    double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    if (run > 0) best = std::min(best, seconds / c.repeats);  // the first run warms up
-  }
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  glDrawArrays(GL_TRIANGLES, 0, count);  // warms the state's compiled code
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  glFinish();
+  auto start = std::chrono::steady_clock::now();
+  for (int pass = 0; pass < c.repeats; ++pass) glDrawArrays(GL_TRIANGLES, 0, count);
+  glFinish();
+  double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / c.repeats;
   glDeleteBuffers(1, &buffer);
-  return best;
+  return seconds;
 }
 
 }  // namespace swrbench

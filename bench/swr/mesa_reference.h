@@ -6,9 +6,10 @@
 
 namespace swrbench {
 
-// Best seconds for one pass over the case's triangles, or a negative value
-// when no OSMesa context could be made. The driver is picked by the
-// environment (GALLIUM_DRIVER, LP_NUM_THREADS) before the first call.
-double MesaSecondsPerPass(const BenchCase& c, const std::vector<uint16_t>& texture);
+// One timed round of the case: a warm-up pass, then c.repeats passes timed
+// together; returns seconds per pass, or a negative value when no OSMesa
+// context could be made. The driver is picked by the environment
+// (GALLIUM_DRIVER, LP_NUM_THREADS) before the first call.
+double MesaRoundSecondsPerPass(const BenchCase& c, const std::vector<uint16_t>& texture);
 
 }  // namespace swrbench

@@ -139,9 +139,8 @@ TEST(SwrClipping, AddClipVertexEnds) {
 }
 
 TEST(SwrClipping, ClipFractionIsHeldToTheEdge) {
-  // Distances 2 and 0 apart by less than 8 units: the reciprocal of 2 is
-  // 0x80000000 and the raw fraction -1.0. Held, the new vertex lands on the
-  // inside end instead of a whole edge length beyond it.
+  // Distances 2 and 0 apart by less than 8 units, where a reciprocal
+  // would be poor: every new vertex still lands on the edge it cuts.
   VertexHarness h;
   h.Load({ClipVertex(kUnit + 2, 0x1000, 0, kUnit), ClipVertex(kUnit, 0x2000, 0, kUnit), ClipVertex(0, 0x3000)},
          {0, 1, 2});

@@ -2,6 +2,7 @@
 // depth test and write, texel addressing, colour key, and the pixel tests.
 #include <gtest/gtest.h>
 
+#include "swr/fragment.h"
 #include "swr/tests/raster_harness.h"
 
 namespace swr {
@@ -108,6 +109,46 @@ TEST(SwrFragment, ColourChannelsAreHeldToTheirRange) {
     h.Select(row.group, false);
     DrawPoint(h, GroupVertex(row.group, 3, 4, 0, 0, 0, row.r, row.g, row.b, 0));
     EXPECT_EQ(h.Color(3, 4), row.color) << row.r << " " << row.g << " " << row.b;
+  }
+}
+
+TEST(SwrFragment, RowsWithColoursOutOfRangeAreHeldPixelByPixel) {
+  // Red runs from -1.0 to 2.0 across every row, blue stays at -0.25: the
+  // rows in range and the rows that need holding must both pack cleanly.
+  RasterHarness h;
+  h.Select(VaryingGroup::C, false);
+  RasterVertex a = PixelVertex(10, 10, 0, {-kOne, kOne / 2, -kOne / 4});
+  RasterVertex b = PixelVertex(10, 110, 0, {-kOne, kOne / 2, -kOne / 4});
+  RasterVertex c = PixelVertex(310, 10, 0, {2 * kOne, kOne / 2, -kOne / 4});
+  h.rasterizer.DrawTriangle(&a, &b, &c);
+  int rows = 0;
+  for (i32 y = 10; y < 110; ++y) {
+    u32 previousRed = 0;
+    bool sawBlack = false, sawFull = false;
+    for (i32 x = 0; x < 320; ++x) {
+      u16 color = h.Color(x, y);
+      if (color == kBackground) continue;
+      u32 red = color >> 11;
+      EXPECT_EQ((color >> 5) & 63, 31u) << x << "," << y;
+      EXPECT_EQ(color & 31, 0u) << x << "," << y;
+      EXPECT_GE(red, previousRed) << x << "," << y;
+      previousRed = red;
+      sawBlack = sawBlack || red == 0;
+      sawFull = sawFull || red == 31;
+    }
+    rows += sawBlack && sawFull;
+  }
+  EXPECT_GT(rows, 30);
+}
+
+TEST(SwrFragment, MaskedHoldMatchesAPlainClamp) {
+  const i32 tops[] = {255, kOne};
+  for (i32 top : tops) {
+    const i32 values[] = {INT32_MIN, INT32_MIN + 1, -top - 1, -1, 0, 1, top - 1, top, top + 1, INT32_MAX - 1, INT32_MAX};
+    for (i32 v : values) {
+      u32 plain = u32(v < 0 ? 0 : (v > top ? top : v));
+      EXPECT_EQ(HoldToRange(v, top), plain) << v << " to " << top;
+    }
   }
 }
 

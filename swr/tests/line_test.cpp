@@ -2,6 +2,7 @@
 // tests (clip, row skip, depth, key) and the fragment rule of every variant.
 #include <gtest/gtest.h>
 
+#include <random>
 #include <set>
 
 #include "swr/tests/raster_harness.h"
@@ -139,6 +140,66 @@ TEST(SwrLine, ClipMatchesTheUnclippedLine) {
     }
   }
   EXPECT_GT(inside, 60);
+}
+
+// What a None D line from a to b leaves in the depth buffer, from the
+// closed form of the walk: pixel k of L lies at start + k * delta / L
+// (floored) on both axes and carries depth a.z + floor(k * dz / L).
+// Only the steps whose major coordinate lies inside the buffer are formed.
+std::vector<u16> ExpectedDepths(const RasterVertex& a, const RasterVertex& b, i32 width, i32 height) {
+  std::vector<u16> depth(size_t(width) * height, 0xFFFF);
+  i64 xa = a.x >> 4, ya = a.y >> 4, dx = (b.x >> 4) - xa, dy = (b.y >> 4) - ya;
+  i64 length = std::max(std::abs(dx), std::abs(dy));
+  if (length == 0) return depth;
+  bool xMajor = std::abs(dx) > std::abs(dy);
+  auto floorDiv = [](i64 n, i64 d) { return n >= 0 ? n / d : -((-n + d - 1) / d); };
+  i64 dz = i64(b.z) - a.z;  // the walk steps z by whole-range differences
+  i64 start = xMajor ? xa : ya, delta = xMajor ? dx : dy, extent = xMajor ? width : height;
+  for (i64 major = 0; major < extent; ++major) {
+    i64 k = delta > 0 ? major - start : start - major;
+    if (k < 1 || k > length) continue;
+    i64 minor = (xMajor ? ya : xa) + floorDiv(k * (xMajor ? dy : dx), length);
+    i64 x = xMajor ? major : minor, y = xMajor ? minor : major;
+    if (x < 0 || x >= width || y < 0 || y >= height) continue;
+    u32 z = u32(i64(a.z) + floorDiv(k * dz, length));
+    depth[size_t(y) * width + x] = u16(z >> 16);
+  }
+  return depth;
+}
+
+TEST(SwrLine, SegmentsReachingFarOutsideDrawTheirVisiblePixelsExactly) {
+  // Ends thousands, then millions of pixels outside: only the steps inside
+  // the buffer are walked, and they land where the whole walk would.
+  std::mt19937 rng(208);
+  const i32 reaches[] = {40, 3000, 1 << 20, (1 << 27) - 1};
+  int drawn = 0;
+  for (i32 reach : reaches) {
+    // 28.4 ends from reach pixels before the buffer to reach past it,
+    // within what a 28.4 value holds.
+    auto ends = [&](i64 extent) {
+      return std::uniform_int_distribution<i32>(-reach * 16, i32(std::min<i64>((extent + reach) * 16 - 1, INT32_MAX)));
+    };
+    std::uniform_int_distribution<i32> xDist = ends(320), yDist = ends(240);
+    std::uniform_int_distribution<i32> depthDist(0, 0x7fffffff);
+    for (int n = 0; n < 60; ++n) {
+      RasterHarness h;
+      h.Select(VaryingGroup::None, true);
+      RasterVertex a = WindowVertex(xDist(rng), yDist(rng), depthDist(rng));
+      RasterVertex b = WindowVertex(xDist(rng), yDist(rng), depthDist(rng));
+      h.rasterizer.DrawSegment(&a, &b);
+      ASSERT_EQ(h.depth, ExpectedDepths(a, b, 320, 240)) << "reach " << reach << " line " << n;
+      drawn += !h.DrawnPixels().empty();
+    }
+  }
+  EXPECT_GT(drawn, 40);
+  // The longest segment the format holds, across the view's diagonal.
+  RasterHarness h;
+  h.Select(VaryingGroup::None, true);
+  RasterVertex a = WindowVertex(INT32_MIN, INT32_MIN + 7, 0);
+  RasterVertex b = WindowVertex(INT32_MAX, INT32_MAX - 5, -1);
+  h.rasterizer.DrawSegment(&a, &b);
+  EXPECT_EQ(h.depth, ExpectedDepths(a, b, 320, 240));
+  EXPECT_EQ(h.DrawnPixels().size(), 240u);
 }
 
 TEST(SwrLine, RowSkipKeepsValues) {

@@ -145,6 +145,28 @@ TEST(SwrVertexProcessor, ViewportOffsetAndFlip) {
   EXPECT_EQ(h.vp->outputs[1].y, 180 * 16);
 }
 
+TEST(SwrVertexProcessor, SidePlanesAreDrawnInOnlyForViewportsPastTheGuard) {
+  VertexHarness h;
+  struct Row {
+    i32 x, y, width, height;
+    i32 reach[4];
+  };
+  const Row rows[] = {
+      {0, 0, 320, 240, {kUnit, kUnit, kUnit, kUnit}},
+      {-640, -680, 1600, 1600, {kUnit, kUnit, kUnit, kUnit}},
+      // Centre (5000, 5000), half 5000: x = +w at (960 - 5000) / 5000 of w.
+      {0, 0, 10000, 10000, {-52953, kUnit, kUnit, -52953}},
+      // Centre (160, 120), half 2000: 800, 1120, 1080 and 840 of 2000.
+      {-1840, -1880, 4000, 4000, {26214, 36700, 35389, 27525}},
+      // Far right of the window and beyond the guard: nothing left inside.
+      {2000000000, 0, 100, 240, {-kUnit, kUnit, kUnit, kUnit}},
+  };
+  for (const Row& row : rows) {
+    h.vp->SetViewportTransform(row.x, row.y, row.width, row.height);
+    for (int k = 0; k < 4; ++k) EXPECT_EQ(h.vp->sideReach[k], row.reach[k]) << row.width << " plane " << k;
+  }
+}
+
 // Window corners of what DrawTriangle received, in order.
 std::vector<std::pair<i32, i32>> Corners(const RecordingRasterizer::Primitive& p) {
   std::vector<std::pair<i32, i32>> corners;
