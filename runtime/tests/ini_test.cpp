@@ -145,14 +145,27 @@ TEST_F(IniGrammar, FindsTheFileWithoutRegardToCase) {
     EXPECT_STREQ("c", StrValCStr(IniFileGet(table, StrVal("A"), StrVal("B"))));
 }
 
-TEST_F(IniGrammar, LoadsAFilePackedInTheArchive) {
-    using namespace archive_test;
-    ASSERT_EQ(0, mkdir("tmp", 0700));
-    setenv("TMPDIR", (folder_ + "/tmp/").c_str(), 1);
-    Container container = BuildContainer({{"Game.ini", Pack(Text("[Video]\r\nfull=1\r\n"))}}, false);
-    WriteFile("data.sbx", container.bytes);
-    engine.mediaArchive = CreateArchiveReader();
-    SetArchiveNames(StrVal("data.sbx"), StrVal(""));
+// Settings packed in an archive container that the media reader searches;
+// entries are extracted into the test's own temporary folder.
+class IniArchived : public FolderTest {
+protected:
+    void UseArchiveHolding(const char* entry, const char* text) {
+        using namespace archive_test;
+        ASSERT_EQ(0, mkdir("tmp", 0700));
+        setenv("TMPDIR", (folder_ + "/tmp/").c_str(), 1);
+        WriteFile("data.sbx", BuildContainer({{entry, Pack(Text(text))}}, false).bytes);
+        engine.mediaArchive = CreateArchiveReader();
+        SetArchiveNames(StrVal("data.sbx"), StrVal(""));
+    }
+    void TearDown() override {
+        DestroyArchiveReader(engine.mediaArchive);
+        engine.mediaArchive = nullptr;
+        FolderTest::TearDown();
+    }
+};
+
+TEST_F(IniArchived, LoadsAFilePackedInTheArchive) {
+    UseArchiveHolding("Game.ini", "[Video]\r\nfull=1\r\n");
     ASSERT_EQ(0, mkdir("config", 0700));
     StrVal name("config/game.INI");
     IniFile table;
@@ -170,18 +183,10 @@ TEST_F(IniGrammar, LoadsAFilePackedInTheArchive) {
     IniFileLoad(table, name);
     EXPECT_STREQ("config/game.INI", StrValCStr(name));
     EXPECT_STREQ("0", StrValCStr(IniFileGet(table, StrVal("video"), StrVal("full"))));
-    DestroyArchiveReader(engine.mediaArchive);
-    engine.mediaArchive = nullptr;
 }
 
-TEST_F(IniGrammar, ChangesToArchivedSettingsSurviveTheNextOpen) {
-    using namespace archive_test;
-    ASSERT_EQ(0, mkdir("tmp", 0700));
-    setenv("TMPDIR", (folder_ + "/tmp/").c_str(), 1);
-    Container container = BuildContainer({{"player.ini", Pack(Text("[Player]\r\nname=Ann\r\n"))}}, false);
-    WriteFile("data.sbx", container.bytes);
-    engine.mediaArchive = CreateArchiveReader();
-    SetArchiveNames(StrVal("data.sbx"), StrVal(""));
+TEST_F(IniArchived, ChangesSurviveTheNextOpen) {
+    UseArchiveHolding("player.ini", "[Player]\r\nname=Ann\r\n");
     InitRuntimeUnit(true);
     IniOpen(StrVal("player.ini"));
     EXPECT_STREQ("Ann", StrValCStr(IniGet(StrVal("Player"), StrVal("name"))));
@@ -191,8 +196,6 @@ TEST_F(IniGrammar, ChangesToArchivedSettingsSurviveTheNextOpen) {
     EXPECT_STREQ("Bob", StrValCStr(IniGet(StrVal("Player"), StrVal("name"))));
     EXPECT_EQ("[Player]\r\nname=Bob\r\n", ReadFileBytes("player.ini"));
     InitRuntimeUnit(false);
-    DestroyArchiveReader(engine.mediaArchive);
-    engine.mediaArchive = nullptr;
 }
 
 using IniSave = FolderTest;
