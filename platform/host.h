@@ -27,8 +27,13 @@ void SetClock(Clock* clock);
 // expects them (file functions accept either separator).
 std::string ModuleFileName();
 // The temporary folder with a trailing separator: $TMPDIR when set, else a
-// private per-user folder created with mode 0700.
+// private folder in /tmp (PrivateTempFolder); empty when none can be made.
 std::string TempFolder();
+// The private folder inside shared (which ends in '/'): "spotwen-<uid>/" when
+// it is ours alone, made with mode 0700 when missing; else a fresh folder
+// made by mkdtemp (mode 0700) and kept in fresh, which later calls reuse;
+// empty when neither can be had.
+std::string PrivateTempFolder(const std::string& shared, std::string& fresh);
 bool SetCurrentFolder(const std::string& path);
 // Turns '\' into '/' so engine paths reach the file system.
 std::string NativePath(const std::string& enginePath);

@@ -57,15 +57,28 @@ std::string TempFolder() {
         if (folder.back() != '/') folder += '/';
         return folder;
     }
-    // A private folder per user: created 0700, and only used when it is a real
-    // folder (not a link) that belongs to us and nobody else can write.
-    std::string folder = "/tmp/spotwen-" + std::to_string(getuid());
-    if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return "/tmp/";
-    struct stat st{};
-    if (lstat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != getuid() ||
-        (st.st_mode & 077) != 0)
-        return "/tmp/";
-    return folder + "/";
+    static std::string fresh;  // made at most once per process
+    return PrivateTempFolder("/tmp/", fresh);
+}
+
+std::string PrivateTempFolder(const std::string& shared, std::string& fresh) {
+    if (!fresh.empty()) return fresh;
+    // The per-user folder is used only when it is a real folder (not a link)
+    // that belongs to us and that nobody else can enter.
+    const std::string perUser = shared + "spotwen-" + std::to_string(getuid());
+    if (mkdir(perUser.c_str(), 0700) == 0 || errno == EEXIST) {
+        struct stat st{};
+        if (lstat(perUser.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == getuid() &&
+            (st.st_mode & 077) == 0)
+            return perUser + "/";
+    }
+    // Someone else's folder, a link or a file in its place: a fresh private
+    // folder instead, never the shared one, where other users could plant or
+    // read the log and the extracted files.
+    std::string pattern = perUser + "-XXXXXX";
+    if (mkdtemp(&pattern[0]) == nullptr) return std::string();
+    fresh = pattern + "/";
+    return fresh;
 }
 
 std::string NativePath(const std::string& enginePath) {

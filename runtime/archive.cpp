@@ -88,7 +88,11 @@ bool WriteTemporaryFile(const std::string& path, const uint8_t* bytes, size_t co
     return ok;
 }
 
-std::string TemporaryPath(const ArchiveEntry& entry) { return host::TempFolder() + ArchiveExtractName(entry); }
+// Empty when there is no private temporary folder to extract into.
+std::string TemporaryPath(const ArchiveEntry& entry) {
+    const std::string folder = host::TempFolder();
+    return folder.empty() ? std::string() : folder + ArchiveExtractName(entry);
+}
 
 // The container part of the lookup, once no file on disk matched.
 int ExtractFromContainer(ArchiveReader* reader, const char* requested, char* out) {
@@ -120,7 +124,7 @@ int ExtractFromContainer(ArchiveReader* reader, const char* requested, char* out
     close(fd);
     const std::string path = TemporaryPath(entry);
     bool written = false;
-    if (unpacked && path.size() <= static_cast<size_t>(kMaxPath))
+    if (unpacked && !path.empty() && path.size() <= static_cast<size_t>(kMaxPath))
         written = WriteTemporaryFile(path, state->output, static_cast<size_t>(state->outputLength));
     DestroyUnpackState(state);
     if (!written) return 0;

@@ -39,7 +39,10 @@ bool WriteAll(int fd, const char* data, size_t length) {
 
 }  // namespace
 
-std::string ErrorLogPath() { return host::TempFolder() + "ErrorLog.txt"; }
+std::string ErrorLogPath() {
+    const std::string folder = host::TempFolder();
+    return folder.empty() ? std::string() : folder + "ErrorLog.txt";
+}
 
 void DeleteErrorLog() { unlink(ErrorLogPath().c_str()); }
 
@@ -50,6 +53,7 @@ void AppendErrorLog(const char* text) {
         return;
     }
     std::string path = ErrorLogPath();
+    if (path.empty()) return;  // no private folder for the log: the line is dropped
     for (int attempt = 0; attempt < 5; ++attempt) {
         // Never follow a link planted in place of the log.
         int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_NOFOLLOW | O_CLOEXEC, 0600);

@@ -14,6 +14,7 @@ using ErrorLogSink = void (*)(const char* text);
 void SetErrorLogSink(ErrorLogSink sink);
 // Deletes the log (start-up keeps only the current run's lines).
 void DeleteErrorLog();
+// "ErrorLog.txt" in the temporary folder; empty when there is none.
 std::string ErrorLogPath();
 
 // "TX" and the text to an attached debugger; nothing without one.

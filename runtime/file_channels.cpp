@@ -127,15 +127,19 @@ void ReadChannelF64(double channel, double& out) {
 }
 
 StrVal ReadChannelBytes(double channel, StrVal& out, double count) {
-    int32_t n = DoubleToInt(count);
-    if (n <= 0) {
+    // Compared before truncation: a count past the integer range (or NaN) is
+    // no count to skip but one that cannot be read.
+    const bool readable = count < 2147483647.0;
+    const int32_t n = readable ? DoubleToInt(count) : 0;
+    if (readable && n <= 0) {
         out = StrVal();
         return out;
     }
     FileChannel& record = Channel(channel);
     // A count beyond what the file still holds fails as the short read would,
     // before any room is made for it (the count often comes from the file).
-    if (record.file < 0 || n >= INT32_MAX - 1 || n > BytesLeft(record.file)) FatalRuntimeError(kErrorFile);
+    if (!readable || record.file < 0 || n >= INT32_MAX - 1 || n > BytesLeft(record.file))
+        FatalRuntimeError(kErrorFile);
     char* buffer = StrValBuffer(out, n + 1);
     std::memset(buffer, 0, static_cast<size_t>(n) + 1);
     record.position += static_cast<uint32_t>(n);

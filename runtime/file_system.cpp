@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 #include <string>
+#include <utility>
 
 #include "runtime/file_system_access.h"
 #include "runtime/grow_array.h"
@@ -141,9 +142,9 @@ double ListDirectory(const StrVal& pattern, StrArray& out) {
         }
     }
     closedir(dir);
-    GrowArray<StrVal> names(128, 512);
-    for (int32_t i = 0; i < folders.Count(); ++i) names.Append(folders[i]);
-    for (int32_t i = 0; i < files.Count(); ++i) names.Append(files[i]);
-    StrArrayFill(out, names.Count(), names.Data());
+    // Folders first, then files; the names move into the array.
+    StrArrayDim(out, folders.Count() + files.Count(), 0, 0, 0);
+    for (int32_t i = 0; i < folders.Count(); ++i) *StrArrayElement(out, i) = std::move(folders[i]);
+    for (int32_t i = 0; i < files.Count(); ++i) *StrArrayElement(out, folders.Count() + i) = std::move(files[i]);
     return static_cast<double>(folders.Count()) * 65536.0 + files.Count();
 }

@@ -1,6 +1,6 @@
-// GrowArray: the engine's growable array of records. Growth copies every
-// record deeply into a fresh block; the block never shrinks. Owners pick the
-// grow step and minimum capacity.
+// GrowArray: the engine's growable array of records. The capacity follows
+// the owner's grow step and minimum; the storage behind it grows
+// geometrically and records move across, so n appends cost O(n).
 #pragma once
 
 #include <cstdint>
@@ -16,6 +16,10 @@ public:
         : growStep_(other.growStep_), minimumCapacity_(other.minimumCapacity_) {
         CopyFrom(other);
     }
+    GrowArray(GrowArray&& other) noexcept
+        : growStep_(other.growStep_), minimumCapacity_(other.minimumCapacity_) {
+        TakeFrom(other);
+    }
     GrowArray& operator=(const GrowArray& other) {
         if (this != &other) {
             Clear();
@@ -25,23 +29,50 @@ public:
         }
         return *this;
     }
+    GrowArray& operator=(GrowArray&& other) noexcept {
+        if (this != &other) {
+            Clear();
+            growStep_ = other.growStep_;
+            minimumCapacity_ = other.minimumCapacity_;
+            TakeFrom(other);
+        }
+        return *this;
+    }
     ~GrowArray() { Clear(); }
 
-    // Makes room for n records: below the capacity nothing happens; otherwise a
-    // new block of the minimum, or of step * (n / step + 1), receives copies.
+    // Makes room for n records: below the capacity nothing happens; otherwise
+    // the capacity becomes the minimum, or step * (n / step + 1), and the
+    // records past the count are empty, as in a fresh block. The storage only
+    // moves when it is too small, and then at least doubles.
     void Reserve(int32_t n) {
         if (n < capacity_) return;
         int32_t newCapacity = n <= minimumCapacity_ ? minimumCapacity_ : growStep_ * (n / growStep_ + 1);
-        Record* block = new Record[newCapacity];
-        for (int32_t i = 0; i < count_; ++i) block[i] = data_[i];
-        delete[] data_;
-        data_ = block;
+        if (newCapacity > storage_) {
+            int32_t newStorage = storage_ > INT32_MAX / 2 ? INT32_MAX : 2 * storage_;
+            if (newStorage < newCapacity) newStorage = newCapacity;
+            Record* block = new Record[newStorage];
+            for (int32_t i = 0; i < count_; ++i) block[i] = std::move(data_[i]);
+            delete[] data_;
+            data_ = block;
+            storage_ = newStorage;
+        } else {
+            for (int32_t i = count_; i < capacity_; ++i) data_[i] = Record();
+        }
         capacity_ = newCapacity;
     }
 
+    // The record may be one of this array's own: it is taken before the
+    // storage can move.
     void Append(const Record& record) {
+        Record copy(record);
         Reserve(count_ + 1);
-        data_[count_] = record;
+        data_[count_] = std::move(copy);
+        ++count_;
+    }
+    void Append(Record&& record) {
+        Record taken(std::move(record));
+        Reserve(count_ + 1);
+        data_[count_] = std::move(taken);
         ++count_;
     }
 
@@ -65,6 +96,7 @@ public:
         data_ = nullptr;
         count_ = 0;
         capacity_ = 0;
+        storage_ = 0;
     }
 
     // Sets the step and minimum (owners change them, e.g. after a load).
@@ -87,13 +119,26 @@ private:
         if (other.capacity_ == 0) return;
         data_ = new Record[other.capacity_];
         capacity_ = other.capacity_;
+        storage_ = other.capacity_;
         for (int32_t i = 0; i < other.count_; ++i) data_[i] = other.data_[i];
         count_ = other.count_;
     }
 
+    void TakeFrom(GrowArray& other) {
+        data_ = other.data_;
+        count_ = other.count_;
+        capacity_ = other.capacity_;
+        storage_ = other.storage_;
+        other.data_ = nullptr;
+        other.count_ = 0;
+        other.capacity_ = 0;
+        other.storage_ = 0;
+    }
+
     Record* data_ = nullptr;
     int32_t count_ = 0;
-    int32_t capacity_ = 0;
+    int32_t capacity_ = 0;  // as the owner's growth rule gives it
+    int32_t storage_ = 0;   // records constructed in the block, at least capacity_
     int32_t growStep_;
     int32_t minimumCapacity_;
 };

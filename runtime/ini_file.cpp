@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include "runtime/archive.h"
 #include "runtime/engine_state.h"
@@ -67,8 +68,8 @@ void StorePending(IniFile& table, LoadState& state) {
     if (state.pending.Count() == 0) return;
     IniSection section;
     section.name = state.sectionName;
-    for (int32_t i = 0; i < state.pending.Count(); ++i) section.keys.Append(state.pending[i]);
-    table.sections.Append(section);
+    for (int32_t i = 0; i < state.pending.Count(); ++i) section.keys.Append(std::move(state.pending[i]));
+    table.sections.Append(std::move(section));
     state.pending.Clear();
 }
 
@@ -99,7 +100,7 @@ void ParseLine(IniFile& table, LoadState& state, const char* line) {
     IniKey entry;
     entry.key = TextOf(p, static_cast<size_t>(keyEnd - p));
     entry.value = TextOf(value, valueLength);
-    state.pending.Append(entry);
+    state.pending.Append(std::move(entry));
 }
 
 // Resolves a settings file name through the media lookup, so that a file
@@ -110,8 +111,13 @@ void ResolveSettingsName(StrVal& name) {
     if (ResolveMediaFile(engine.mediaArchive, StrValCStr(name), path) == 1) name = StrVal(path);
 }
 
+// Appends a name, key or value as one line's part: a line break inside it
+// becomes a blank, so that it cannot start lines of its own in the file.
 void AppendText(std::string& out, const StrVal& text) {
+    const size_t start = out.size();
     out.append(StrValCStr(text), static_cast<size_t>(StrValLength(text)));
+    for (size_t i = start; i < out.size(); ++i)
+        if (out[i] == '\r' || out[i] == '\n') out[i] = ' ';
 }
 
 std::string Serialise(const IniFile& table) {
@@ -141,9 +147,11 @@ void IniFileClear(IniFile& table) {
 
 void IniFileLoad(IniFile& table, StrVal& name) {
     IniFileClear(table);
+    // Saves go to the name the program gave, also when the settings were read
+    // from an archive entry's temporary file, so that the changes survive.
+    table.fileName = name;
     ResolveSettingsName(name);
     table.sections.SetGrowth(16, 8);
-    table.fileName = name;
     int fd = OpenExistingForRead(StrValCStr(name));
     if (fd < 0) return;
     LoadState state;

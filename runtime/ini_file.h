@@ -20,12 +20,12 @@ struct IniSection {
 
 struct IniFile {
     GrowArray<IniSection> sections{128, 512};
-    StrVal fileName;    // where a save writes; empty = nowhere
+    StrVal fileName;    // where a save writes, as the program named it; empty = nowhere
     uint8_t dirty = 0;  // 1 after a change; a load clears it
 };
 
-// Empties the table, resolves name through the media lookup (replacing the
-// caller's text with the resolved path), remembers it as the file name and
+// Empties the table, remembers name as the file name, resolves it through
+// the media lookup (replacing the caller's text with the resolved path) and
 // reads the file. A file that does not open leaves the table empty.
 void IniFileLoad(IniFile& table, StrVal& name);
 // Writes the table when it is dirty and named, through a temporary file in

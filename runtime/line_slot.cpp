@@ -21,6 +21,13 @@ namespace {
 
 SlotFile slotFile = {};
 
+// The bytes behind the 256th line of the loaded file, written back after the
+// slots as they were read. Never destroyed, so the program end can use it.
+std::string& LinesPastSlots() {
+    static std::string* tail = new std::string();
+    return *tail;
+}
+
 constexpr int kSlotTextLimit = kSlotSize - 1;
 
 // A slot number 0..255, or -1 (negative, NaN and huge numbers count as too large).
@@ -41,11 +48,12 @@ void ClearRecord() {
     slotFile.fileName[0] = 0;
     slotFile.highest = 0;
     slotFile.dirty = 0;
+    LinesPastSlots().clear();
 }
 
-// Slots 0 to highest, each ended by CR LF, under the name the program gave.
-// The old file stays in place until the new one is complete; a file that
-// cannot be created is not written.
+// Slots 0 to highest, each ended by CR LF, then the lines past the slots,
+// under the name the program gave. The old file stays in place until the new
+// one is complete; a file that cannot be created is not written.
 void WriteBack() {
     std::string target = HostPathForCreate(slotFile.fileName);
     if (target.empty()) return;
@@ -54,6 +62,7 @@ void WriteBack() {
         content += slotFile.lines[i];
         content += "\r\n";
     }
+    content += LinesPastSlots();
     ReplaceFileContents(target, content);
 }
 
@@ -70,6 +79,12 @@ void Load(int fd) {
         StoreSlot(i, line, static_cast<size_t>(length));
         slotFile.highest = i;
     }
+    // The line reader left the file just behind the last line it gave.
+    if (slotFile.highest < kSlotCount - 1) return;
+    char piece[4096];
+    ssize_t n = 0;
+    while ((n = read(fd, piece, sizeof piece)) > 0 || (n < 0 && errno == EINTR))
+        if (n > 0) LinesPastSlots().append(piece, static_cast<size_t>(n));
 }
 
 }  // namespace

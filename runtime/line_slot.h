@@ -31,7 +31,8 @@ void WriteSlotNumber(const StrVal& file, double slot, double value);
 // back when it changed. 0, or 3 when the file is not found or does not open
 // (the name stays selected with empty slots). A name of 1024 characters or
 // more is refused with 3 and selects nothing. The write-back replaces the
-// file only once its new contents are complete; lines past 256 are lost.
+// file only once its new contents are complete; the lines past the 256th
+// are written back as they were read.
 int SlotFileSelect(const char* name);
 // 0, or 7 for a slot outside 0..255.
 int SlotFileWrite(const char* file, double slot, const char* text);

@@ -5,11 +5,12 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <utility>
 
 #include "runtime/convert.h"
+#include "runtime/errors.h"
 #include "runtime/grow_array.h"
-#include "runtime/strval_ops.h"
 
 namespace {
 
@@ -48,28 +49,40 @@ double FindText(const char* text, const StrVal& search) { return FindIn(text, St
 double FindText(const char* text, const char* search) { return FindIn(text, search); }
 
 StrVal ReplaceText(const StrVal& text, const StrVal& search, const StrVal& replacement) {
-    StrVal result(text);
-    if (search.length == 0) return result;
-    int32_t scan = 0;
-    for (;;) {
-        if (scan > result.length) return result;
-        double found = FindIn(StrValCStr(result) + scan, StrValCStr(search));
-        if (found < 0) return result;
-        int32_t at = scan + static_cast<int32_t>(found);
-        if (search.length == replacement.length) {
-            // Bounded by the text: a search with a zero byte inside can match
-            // a prefix that ends before its length field does.
-            int32_t n = std::min(replacement.length, result.length - at);
-            std::memcpy(result.buffer + at, StrValCStr(replacement), static_cast<size_t>(n));
-        } else {
-            StrVal rebuilt = SubText(result, 0, at);
-            StrValAppend(rebuilt, replacement);
-            StrValAppend(rebuilt, SubText(result, static_cast<double>(at) + search.length, result.length));
-            result = std::move(rebuilt);
-        }
-        // Text a replacement produced is never searched again.
-        scan = at + replacement.length;
+    // One pass over the text: an occurrence is searched only behind the last
+    // one replaced, as in the text a replacement produced. Each text counts up
+    // to its first zero byte, as the search sees it.
+    const char* source = StrValCStr(text);
+    const size_t searchLength = std::strlen(StrValCStr(search));
+    if (searchLength == 0) return StrVal(text);
+    const char* replacementText = StrValCStr(replacement);
+    const size_t replacementLength = std::strlen(replacementText);
+    const size_t length = static_cast<size_t>(std::max(text.length, 0));
+    const size_t end = strnlen(source, length);
+    std::string out;
+    size_t scan = 0;
+    bool replaced = false;
+    while (const void* hit = memmem(source + scan, end - scan, StrValCStr(search), searchLength)) {
+        const size_t at = static_cast<size_t>(static_cast<const char*>(hit) - source);
+        out.append(source + scan, at - scan);
+        out.append(replacementText, replacementLength);
+        scan = at + searchLength;
+        replaced = true;
     }
+    out.append(source + scan, end - scan);
+    // A copy of the text keeps its length with zeros past a zero byte; so do
+    // replacements of the same length, which overwrite in place. Any other
+    // replacement rebuilds the text, which ends at its first zero byte.
+    if (!replaced || searchLength == replacementLength)
+        out.append(length - end, '\0');
+    // A text the engine cannot hold is an allocation failure.
+    if (out.size() >= static_cast<size_t>(INT32_MAX)) FatalRuntimeError(kErrorArgument);
+    StrVal result;
+    char* buffer = StrValBuffer(result, static_cast<int>(out.size()));
+    std::memcpy(buffer, out.data(), out.size());
+    buffer[out.size()] = 0;
+    result.length = static_cast<int32_t>(out.size());
+    return result;
 }
 
 double CharCode(const StrVal& text) { return static_cast<unsigned char>(StrValCStr(text)[0]); }
@@ -139,10 +152,10 @@ double SplitText(const StrVal& text, StrArray& out, const StrVal& delimiters) {
         std::memcpy(buffer, p, static_cast<size_t>(n));
         buffer[n] = 0;
         StrValRecount(field);
-        fields.Append(field);
+        fields.Append(std::move(field));
         p += n;
     }
     StrArrayDim(out, fields.Count(), 0, 0, 0);
-    for (int32_t i = 0; i < fields.Count(); ++i) *StrArrayElement(out, i) = fields[i];
+    for (int32_t i = 0; i < fields.Count(); ++i) *StrArrayElement(out, i) = std::move(fields[i]);
     return fields.Count();
 }

@@ -177,6 +177,32 @@ TEST_F(ChannelFatal, AHugeByteCountFailsBeforeAnyRoomIsMade) {
     EXPECT_STREQ("abc", StrValCStr(ReadChannelBytes(0, text, 3)));
 }
 
+TEST_F(ChannelFatal, CountsBeyondTheIntegerRangeAreErrorThree) {
+    // Counts of 2^31 and more, read from a file or computed, are no counts to
+    // skip: the program must not go on with an empty text as if nothing was wrong.
+    WriteFileBytes("c.bin", std::string("\xFF\xFF\xFF\xFF\x00\x00\x00\x80" "abc", 11));
+    ASSERT_EQ(1.0, OpenFileChannel(0, StrVal("c.bin"), 1));
+    double fromFile[2] = {};
+    ReadChannelU32(0, fromFile[0]);
+    ReadChannelU32(0, fromFile[1]);
+    ASSERT_EQ(4294967295.0, fromFile[0]);
+    ASSERT_EQ(2147483648.0, fromFile[1]);
+    const double tooLarge[] = {fromFile[0], fromFile[1], 2147483647.0, 1e300, INFINITY, NAN};
+    for (double count : tooLarge) {
+        StrVal text("old");
+        EXPECT_EQ(kErrorFile, FATAL_ERROR_OF(ReadChannelBytes(0, text, count))) << count;
+    }
+    // Counts of zero and below still give the empty text without a check.
+    for (double count : {0.0, 0.5, -1.0, -2147483649.0, -1e300, -double(INFINITY)}) {
+        StrVal text("old");
+        engine.errorCode = 0;
+        EXPECT_STREQ("", StrValCStr(ReadChannelBytes(99, text, count))) << count;
+        EXPECT_EQ(0.0, engine.errorCode) << count;
+    }
+    StrVal text;
+    EXPECT_STREQ("abc", StrValCStr(ReadChannelBytes(0, text, 3)));
+}
+
 TEST_F(ChannelFatal, TheProgramEndClosesEveryChannel) {
     WriteFileBytes("a.bin", "a");
     for (int channel = 0; channel < kFileChannelCount; ++channel)

@@ -1,4 +1,5 @@
 // File-system commands: wildcard rows, listing, copy, sizes and folders.
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -60,6 +61,29 @@ TEST_F(FileSystemListing, FoldersFirstThenMatchingFiles) {
     EXPECT_EQ(4 * 65536, ListDirectory(StrVal(""), names)) << "an empty pattern matches no file";
     EXPECT_EQ(4.0, StrArrayDimSize(names, 0));
     EXPECT_EQ(std::vector<std::string>{}, Names(names, 4, 4));
+}
+
+TEST_F(FileSystemListing, ALargeFolder) {
+    std::vector<std::string> folders = {".", ".."};
+    std::vector<std::string> files;
+    for (int i = 0; i < 200; ++i) {
+        folders.push_back("dir" + std::to_string(i));
+        ASSERT_EQ(0, mkdir(folders.back().c_str(), 0700));
+    }
+    for (int i = 0; i < 20000; ++i) {
+        files.push_back("file" + std::to_string(i) + ".dat");
+        const int fd = open(files.back().c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+        ASSERT_GE(fd, 0);
+        close(fd);
+        if (i % 4 == 0) WriteFileBytes("other" + std::to_string(i) + ".txt", "");
+    }
+    StrArray names;
+    ASSERT_EQ(202.0 * 65536 + 20000, ListDirectory(StrVal("*.dat"), names));
+    ASSERT_EQ(20202.0, StrArrayDimSize(names, 0));
+    std::sort(folders.begin(), folders.end());
+    std::sort(files.begin(), files.end());
+    EXPECT_EQ(folders, Names(names, 0, 202));
+    EXPECT_EQ(files, Names(names, 202, 20202));
 }
 
 TEST_F(FileSystemListing, AFolderThatCannotBeReadGivesNothing) {

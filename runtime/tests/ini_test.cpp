@@ -123,9 +123,12 @@ TEST_F(IniGrammar, SurvivesRandomBytes) {
         for (int32_t s = 0; s < table.sections.Count(); ++s)
             for (int32_t k = 0; k < table.sections[s].keys.Count(); ++k)
                 ASSERT_GT(StrValLength(table.sections[s].keys[k].value), 0);
-        // Whatever was loaded survives a save and a second load unchanged.
+        // Whatever was loaded survives a save and a second load unchanged,
+        // but for carriage returns inside values, which are saved as blanks.
         if (round % 20 != 0) continue;
-        const std::string first = Dump(table);
+        std::string first = Dump(table);
+        for (char& c : first)
+            if (c == '\r') c = ' ';
         table.dirty = 1;
         ASSERT_TRUE(IniFileSave(table));
         StrVal name("t.ini");
@@ -142,30 +145,57 @@ TEST_F(IniGrammar, FindsTheFileWithoutRegardToCase) {
     EXPECT_STREQ("c", StrValCStr(IniFileGet(table, StrVal("A"), StrVal("B"))));
 }
 
-TEST_F(IniGrammar, LoadsAFilePackedInTheArchive) {
-    using namespace archive_test;
-    ASSERT_EQ(0, mkdir("tmp", 0700));
-    setenv("TMPDIR", (folder_ + "/tmp/").c_str(), 1);
-    Container container = BuildContainer({{"Game.ini", Pack(Text("[Video]\r\nfull=1\r\n"))}}, false);
-    WriteFile("data.sbx", container.bytes);
-    engine.mediaArchive = CreateArchiveReader();
-    SetArchiveNames(StrVal("data.sbx"), StrVal(""));
+// Settings packed in an archive container that the media reader searches;
+// entries are extracted into the test's own temporary folder.
+class IniArchived : public FolderTest {
+protected:
+    void UseArchiveHolding(const char* entry, const char* text) {
+        using namespace archive_test;
+        ASSERT_EQ(0, mkdir("tmp", 0700));
+        setenv("TMPDIR", (folder_ + "/tmp/").c_str(), 1);
+        WriteFile("data.sbx", BuildContainer({{entry, Pack(Text(text))}}, false).bytes);
+        engine.mediaArchive = CreateArchiveReader();
+        SetArchiveNames(StrVal("data.sbx"), StrVal(""));
+    }
+    void TearDown() override {
+        DestroyArchiveReader(engine.mediaArchive);
+        engine.mediaArchive = nullptr;
+        FolderTest::TearDown();
+    }
+};
+
+TEST_F(IniArchived, LoadsAFilePackedInTheArchive) {
+    UseArchiveHolding("Game.ini", "[Video]\r\nfull=1\r\n");
+    ASSERT_EQ(0, mkdir("config", 0700));
     StrVal name("config/game.INI");
     IniFile table;
     IniFileLoad(table, name);
     std::string extracted = StrValCStr(name);
     EXPECT_EQ(folder_ + "/tmp/", extracted.substr(0, extracted.rfind('/') + 1)) << "the caller's name is resolved";
-    EXPECT_EQ(extracted, StrValCStr(table.fileName));
+    EXPECT_STREQ("config/game.INI", StrValCStr(table.fileName)) << "saves go to the name the program gave";
     EXPECT_STREQ("1", StrValCStr(IniFileGet(table, StrVal("video"), StrVal("FULL"))));
-    // A file on disk wins over the archive entry.
-    ASSERT_EQ(0, mkdir("config", 0700));
-    WriteFileBytes("config/game.ini", "[Video]\nfull=0\n");
-    name = StrVal("config/game.ini");
+    // The change survives: it is saved beside the program, and that file then
+    // wins over the archive entry.
+    IniFilePut(table, StrVal("Video"), StrVal("full"), StrVal("0"));
+    ASSERT_TRUE(IniFileSave(table));
+    EXPECT_EQ("[Video]\r\nfull=0\r\n", ReadFileBytes("config/game.INI"));
+    name = StrVal("config/game.INI");
     IniFileLoad(table, name);
-    EXPECT_STREQ("config/game.ini", StrValCStr(name));
+    EXPECT_STREQ("config/game.INI", StrValCStr(name));
     EXPECT_STREQ("0", StrValCStr(IniFileGet(table, StrVal("video"), StrVal("full"))));
-    DestroyArchiveReader(engine.mediaArchive);
-    engine.mediaArchive = nullptr;
+}
+
+TEST_F(IniArchived, ChangesSurviveTheNextOpen) {
+    UseArchiveHolding("player.ini", "[Player]\r\nname=Ann\r\n");
+    InitRuntimeUnit(true);
+    IniOpen(StrVal("player.ini"));
+    EXPECT_STREQ("Ann", StrValCStr(IniGet(StrVal("Player"), StrVal("name"))));
+    IniPut(StrVal("Player"), StrVal("name"), StrVal("Bob"));
+    IniOpen(StrVal("other.ini"));  // saves, then the lookup removes the extracted file
+    IniOpen(StrVal("player.ini"));
+    EXPECT_STREQ("Bob", StrValCStr(IniGet(StrVal("Player"), StrVal("name"))));
+    EXPECT_EQ("[Player]\r\nname=Bob\r\n", ReadFileBytes("player.ini"));
+    InitRuntimeUnit(false);
 }
 
 using IniSave = FolderTest;
@@ -184,6 +214,41 @@ TEST_F(IniSave, WritesTheFixedFormatAndReloads) {
     IniFileLoad(table, name);
     EXPECT_EQ("[]top=1;[Main]k=w;[Extra]Name=Bob the 2nd ;", Dump(table));
     EXPECT_EQ(std::vector<std::string>{"t.ini"}, FolderEntries());
+}
+
+TEST_F(IniSave, LineBreaksInsideTextsAreSavedAsBlanks) {
+    // A player name that would otherwise write a section and a key of its own.
+    IniFile table = LoadText("[Player]\r\nname=Ann\r\n");
+    IniFilePut(table, StrVal("Player"), StrVal("name"), StrVal("Bob\r\n[Admin]\r\nlevel=99"));
+    IniFilePut(table, StrVal("Player"), StrVal("k\ney"), StrVal("v\rw"));
+    IniFilePut(table, StrVal("Odd\nName"), StrVal("x"), StrVal("1\n"));
+    ASSERT_TRUE(IniFileSave(table));
+    EXPECT_EQ("[Player]\r\nname=Bob  [Admin]  level=99\r\nk ey=v w\r\n[Odd Name]\r\nx=1 \r\n", ReadFileBytes("t.ini"));
+    // The file reloads with the grammar's usual reading of blanks.
+    StrVal name("t.ini");
+    IniFileLoad(table, name);
+    EXPECT_EQ("[Player]name=Bob  [Admin]  level=99;[Odd]x=1 ;", Dump(table));
+    EXPECT_STREQ("NO_DATA", StrValCStr(IniFileGet(table, StrVal("Admin"), StrVal("level"))));
+    // In memory the texts stay as they were given.
+    IniFilePut(table, StrVal("Player"), StrVal("name"), StrVal("a\nb"));
+    EXPECT_STREQ("a\nb", StrValCStr(IniFileGet(table, StrVal("Player"), StrVal("name"))));
+}
+
+TEST_F(IniSave, TensOfThousandsOfKeysLoadAndSave) {
+    std::string text = "[Big]\r\n";
+    const int n = 50000;
+    for (int i = 0; i < n; ++i) text += "key" + std::to_string(i) + "=" + std::to_string(i * 7) + "\r\n";
+    text += "[Small]\r\nlast=1\r\n";
+    IniFile table = LoadText(text);
+    ASSERT_EQ(2, table.sections.Count());
+    ASSERT_EQ(n, table.sections[0].keys.Count());
+    for (int i = 0; i < n; i += 499)
+        ASSERT_EQ(std::to_string(i * 7), StrValCStr(table.sections[0].keys[i].value)) << i;
+    EXPECT_STREQ("349993", StrValCStr(IniFileGet(table, StrVal("big"), StrVal("KEY49999"))));
+    EXPECT_STREQ("1", StrValCStr(IniFileGet(table, StrVal("small"), StrVal("last"))));
+    table.dirty = 1;
+    ASSERT_TRUE(IniFileSave(table));
+    EXPECT_EQ(text, ReadFileBytes("t.ini"));
 }
 
 TEST_F(IniSave, RemovalsMoveTheLastEntryIntoTheGap) {

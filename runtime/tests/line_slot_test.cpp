@@ -167,17 +167,35 @@ TEST_F(LineSlot, LongLinesTextsAndNamesStayInTheirBuffers) {
     EXPECT_EQ(std::set<std::string>{"long.txt"}, archive_test::ListFolder("."));
 }
 
-TEST_F(LineSlot, OnlyTheFirst256LinesAreKept) {
+TEST_F(LineSlot, LinesPastTheSlotsAreWrittenBackAsTheyWere) {
+    // Lines past the 256th are out of reach, but the write-back keeps them,
+    // bytes and line ends as they were.
     std::string lines;
-    for (int i = 0; i < 300; ++i) lines += "L" + std::to_string(i) + "\r\n";
-    WriteFileBytes("big.txt", lines);
+    for (int i = 0; i < 256; ++i) lines += "L" + std::to_string(i) + "\r\n";
+    const std::string tail = std::string("L256\nL257\r\n\r\n") + std::string(3000, 't') + "\nlast";
+    WriteFileBytes("big.txt", lines + tail);
     EXPECT_EQ("L255", Read("big.txt", 255));
     EXPECT_EQ(255, CurrentSlotFile().highest);
     Write("big.txt", 0, "first");
     SlotFileSelect(nullptr);
     std::string expected = "first\r\n";
     for (int i = 1; i < 256; ++i) expected += "L" + std::to_string(i) + "\r\n";
-    EXPECT_EQ(expected, ReadFileBytes("big.txt"));
+    EXPECT_EQ(expected + tail, ReadFileBytes("big.txt"));
+
+    // Exactly 256 lines, the last without a line end: nothing past the slots.
+    WriteFileBytes("full.txt", lines.substr(0, lines.rfind("L255")) + "extra");
+    Write("full.txt", 1, "one");
+    EXPECT_EQ("extra", Read("full.txt", 255));
+    Read("other.txt", 0);
+    std::string full = "L0\r\none\r\n";
+    for (int i = 2; i < 255; ++i) full += "L" + std::to_string(i) + "\r\n";
+    EXPECT_EQ(full + "extra\r\n", ReadFileBytes("full.txt"));
+
+    // A file loaded after a long one starts without the long one's lines.
+    WriteFileBytes("short.txt", "s\r\n");
+    Write("short.txt", 0, "S");
+    SlotFileSelect(nullptr);
+    EXPECT_EQ("S\r\n", ReadFileBytes("short.txt"));
 }
 
 TEST_F(LineSlot, WriteBackReplacesTheFileWhole) {

@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "runtime/strval_ops.h"
 #include "runtime/tests/values_fatal.h"
 #include "runtime/text_commands.h"
 
@@ -69,6 +73,86 @@ TEST(TextReplace, ReplacesEveryOccurrenceOnce) {
         EXPECT_EQ(StrValLength(result), static_cast<int>(std::strlen(c.result)));
         EXPECT_EQ(Text(text), c.text);  // the argument is not changed
     }
+}
+
+// Replacement as the engine first wrote it: the result is rebuilt around every
+// occurrence of a different length. Quadratic; the oracle for ReplaceText.
+StrVal ReplaceTextLiteral(const StrVal& text, const StrVal& search, const StrVal& replacement) {
+    StrVal result(text);
+    if (search.length == 0) return result;
+    int32_t scan = 0;
+    for (;;) {
+        if (scan > result.length) return result;
+        const char* found = std::strstr(StrValCStr(result) + scan, StrValCStr(search));
+        if (found == nullptr) return result;
+        const int32_t at = static_cast<int32_t>(found - StrValCStr(result));
+        if (search.length == replacement.length) {
+            const int32_t n = std::min(replacement.length, result.length - at);
+            std::memcpy(result.buffer + at, StrValCStr(replacement), static_cast<size_t>(n));
+        } else {
+            StrVal rebuilt = SubText(result, 0, at);
+            StrValAppend(rebuilt, replacement);
+            StrValAppend(rebuilt, SubText(result, static_cast<double>(at) + search.length, result.length));
+            result = std::move(rebuilt);
+        }
+        scan = at + replacement.length;
+    }
+}
+
+// A text of exactly these bytes, zero bytes included, with that length.
+StrVal Bytes(const std::string& bytes) {
+    StrVal s;
+    char* buffer = StrValBuffer(s, static_cast<int>(bytes.size()));
+    std::memcpy(buffer, bytes.data(), bytes.size());
+    buffer[bytes.size()] = 0;
+    s.length = static_cast<int32_t>(bytes.size());
+    return s;
+}
+
+std::string BytesOf(const StrVal& s) { return std::string(StrValCStr(s), static_cast<size_t>(s.length)); }
+
+TEST(TextReplace, MatchesTheRebuildingReplacementOnRandomTexts) {
+    // Small alphabets make overlapping and adjacent occurrences common; zero
+    // bytes in the text show where the rebuilt result ends.
+    std::mt19937 random(2024);
+    auto draw = [&random](const std::string& alphabet, size_t maxLength) {
+        std::string out(random() % (maxLength + 1), 0);
+        for (char& c : out) c = alphabet[random() % alphabet.size()];
+        return out;
+    };
+    const std::string textAlphabet("abc\0", 4);
+    for (int round = 0; round < 20000; ++round) {
+        const StrVal text = Bytes(draw(textAlphabet, 24));
+        const StrVal search = Bytes(draw("ab", 3));
+        const StrVal replacement = Bytes(draw("ab", 4));
+        const StrVal expected = ReplaceTextLiteral(text, search, replacement);
+        const StrVal result = ReplaceText(text, search, replacement);
+        ASSERT_EQ(BytesOf(expected), BytesOf(result))
+            << BytesOf(text) << " / " << BytesOf(search) << " / " << BytesOf(replacement);
+    }
+}
+
+TEST(TextReplace, ASearchThatStartsWithAZeroByteFindsNothing) {
+    // Its text is empty as the search sees it: the text comes back unchanged
+    // (the rebuilding replacement never ended on it).
+    StrVal search = Bytes(std::string("\0a", 2));
+    EXPECT_EQ("abc", BytesOf(ReplaceText(StrVal("abc"), search, StrVal(""))));
+    EXPECT_EQ("abc", BytesOf(ReplaceText(StrVal("abc"), search, StrVal("xyz"))));
+}
+
+TEST(TextReplace, AMillionCharacters) {
+    const std::string as(1000000, 'a');
+    StrVal doubled = ReplaceText(StrVal(as.c_str()), StrVal("a"), StrVal("bb"));
+    ASSERT_EQ(2000000, StrValLength(doubled));
+    EXPECT_EQ(std::string(2000000, 'b'), Text(doubled));
+    StrVal back = ReplaceText(doubled, StrVal("bb"), StrVal("a"));
+    EXPECT_EQ(as, Text(back));
+    std::string words;
+    for (int i = 0; i < 100000; ++i) words += "cat dog ";
+    StrVal swapped = ReplaceText(StrVal(words.c_str()), StrVal("dog"), StrVal("bird"));
+    ASSERT_EQ(static_cast<int>(words.size()) + 100000, StrValLength(swapped));
+    EXPECT_EQ("cat bird cat bird ", Text(swapped).substr(0, 18));
+    EXPECT_EQ("cat bird ", Text(swapped).substr(Text(swapped).size() - 9));
 }
 
 TEST(TextCodes, CharacterCodesAndHex) {
@@ -148,6 +232,17 @@ TEST_F(TextSplit, TextMayBeAnElementOfTheOutArray) {
     *StrArrayElement(out, 1) = " ";
     EXPECT_EQ(SplitText(*StrArrayElement(out, 0), out, *StrArrayElement(out, 1)), 3);
     EXPECT_EQ(Text(*StrArrayElement(out, 2)), "three");
+}
+
+TEST_F(TextSplit, HundredsOfThousandsOfFields) {
+    std::string text;
+    const int n = 200000;
+    for (int i = 0; i < n; ++i) text += std::to_string(i) + (i % 3 ? ",," : ";");
+    StrArray out;
+    ASSERT_EQ(SplitText(StrVal(text.c_str()), out, StrVal(",;")), n);
+    EXPECT_EQ(out.d1, n);
+    for (int i = 0; i < n; i += 997) ASSERT_EQ(Text(*StrArrayElement(out, i)), std::to_string(i));
+    EXPECT_EQ(Text(*StrArrayElement(out, n - 1)), std::to_string(n - 1));
 }
 
 TEST_F(TextSplit, ManyFieldsGrowTheList) {
