@@ -276,8 +276,7 @@ public:
 
     void GetKeyboardState(uint8_t state[256]) override {
         PumpEvents();
-        const uint32_t now = SDL_GetTicks();
-        for (int i = 0; i < 256; ++i) state[i] = keys_.Read(i, now) ? 0x80 : 0;
+        for (int i = 0; i < 256; ++i) state[i] = keys_.Read(i) ? 0x80 : 0;
     }
 
     bool OpenInputDevices() override {
@@ -309,11 +308,10 @@ public:
         PumpEvents();
         *motion = motion_;
         motion_ = MouseMotion{};
-        const uint32_t now = SDL_GetTicks();
         const uint32_t bits[3] = {kMouseLeft, kMouseRight, kMouseMiddle};
         *buttons = 0;
         for (int i = 0; i < 3; ++i)
-            if (buttons_.Read(i, now)) *buttons |= bits[i];
+            if (buttons_.Read(i)) *buttons |= bits[i];
         return true;
     }
 
@@ -428,7 +426,7 @@ public:
         if (virtualKey == kVkMiddleButton) button = 2;
         if (button < 0 || !videoReady_) return false;
         PumpEvents();
-        return buttons_.Read(button, SDL_GetTicks());
+        return buttons_.Read(button);
     }
 
     void GetScreenCursorPosition(int* x, int* y) override {
@@ -479,9 +477,9 @@ private:
                     uint8_t dik = DikFromSdlScancode(event.key.keysym.scancode);
                     if (!dik || event.key.repeat) break;
                     if (event.type == SDL_KEYDOWN)
-                        keys_.Press(dik, event.key.timestamp);
+                        keys_.Press(dik);
                     else
-                        keys_.Release(dik, event.key.timestamp);
+                        keys_.Release(dik);
                     break;
                 }
                 case SDL_MOUSEMOTION:
@@ -496,9 +494,9 @@ private:
                     int button = ButtonIndex(event.button.button);
                     if (button < 0) break;
                     if (event.type == SDL_MOUSEBUTTONDOWN)
-                        buttons_.Press(button, event.button.timestamp);
+                        buttons_.Press(button);
                     else
-                        buttons_.Release(button, event.button.timestamp);
+                        buttons_.Release(button);
                     break;
                 }
                 case SDL_MOUSEWHEEL:

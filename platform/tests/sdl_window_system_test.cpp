@@ -85,35 +85,58 @@ TEST_F(SdlWindowSystemTest, FocusChangesBecomeActivation) {
     EXPECT_EQ(activations.back(), 1u);
 }
 
-TEST_F(SdlWindowSystemTest, KeysFillTheStateByScanCodeAndTapsAreSeenOnce) {
+TEST_F(SdlWindowSystemTest, KeysFillTheStateByScanCodeAndEveryChangeIsReadOnce) {
     uint8_t state[256];
     PushKey(SDL_SCANCODE_LEFT, true);
     system_->GetKeyboardState(state);
     EXPECT_EQ(state[203], 0x80);
-    SDL_Delay(platform::kMinPressMs + 5);
+    system_->GetKeyboardState(state);
+    EXPECT_EQ(state[203], 0x80);  // held
     PushKey(SDL_SCANCODE_LEFT, false);
     system_->GetKeyboardState(state);
     EXPECT_EQ(state[203], 0);
 
-    // A tap shorter than the minimum press stays down until that time has
-    // passed, and a read after it still sees the tap once.
-    PushKey(SDL_SCANCODE_ESCAPE, true);
-    PushKey(SDL_SCANCODE_ESCAPE, false);
-    system_->GetKeyboardState(state);
-    EXPECT_EQ(state[1], 0x80);
-    system_->GetKeyboardState(state);
-    EXPECT_EQ(state[1], 0x80);
-    SDL_Delay(platform::kMinPressMs + 5);
-    system_->GetKeyboardState(state);
-    EXPECT_EQ(state[1], 0);
+    // Taps between two reads: each press and each release is seen by one
+    // read, in order, so two taps read as two presses.
+    struct Case {
+        SDL_Scancode key;
+        uint8_t dik;
+        int taps;
+    } cases[] = {{SDL_SCANCODE_ESCAPE, 1, 1}, {SDL_SCANCODE_SPACE, 57, 2}, {SDL_SCANCODE_A, 30, 3}};
+    for (const Case& c : cases) {
+        for (int i = 0; i < c.taps; ++i) {
+            PushKey(c.key, true);
+            PushKey(c.key, false);
+        }
+        std::vector<uint8_t> reads;
+        for (int i = 0; i < 2 * c.taps + 2; ++i) {
+            system_->GetKeyboardState(state);
+            reads.push_back(state[c.dik]);
+        }
+        std::vector<uint8_t> expected;
+        for (int i = 0; i < c.taps; ++i) expected.insert(expected.end(), {0x80, 0});
+        expected.insert(expected.end(), {0, 0});
+        EXPECT_EQ(reads, expected) << int(c.dik);
+    }
+}
 
-    PushKey(SDL_SCANCODE_SPACE, true);
-    PushKey(SDL_SCANCODE_SPACE, false);
-    SDL_Delay(platform::kMinPressMs + 5);
-    system_->GetKeyboardState(state);
-    EXPECT_EQ(state[57], 0x80);
-    system_->GetKeyboardState(state);
-    EXPECT_EQ(state[57], 0);
+TEST(PressState, ALongBurstKeepsTheLastStateAndAlternates) {
+    platform::PressState<1> keys;
+    for (int i = 0; i < 20; ++i) {
+        keys.Press(0);
+        keys.Release(0);
+    }
+    keys.Press(0);
+    keys.Press(0);  // no release between: one press
+    std::vector<bool> reads;
+    for (int i = 0; i < platform::PressState<1>::kQueueLength + 2; ++i) reads.push_back(keys.Read(0));
+    // The reads alternate while changes wait, then the key stays held.
+    size_t settled = 1;
+    while (settled < reads.size() && reads[settled] != reads[settled - 1]) ++settled;
+    EXPECT_GE(settled, static_cast<size_t>(platform::PressState<1>::kQueueLength - 1));
+    for (size_t i = settled - 1; i < reads.size(); ++i) EXPECT_TRUE(reads[i]) << i;
+    keys.Clear();
+    EXPECT_FALSE(keys.Read(0));
 }
 
 TEST(DikScancodes, ExtendedKeysCarryTheHighBit) {
