@@ -3,10 +3,13 @@
 
 #include <png.h>
 #include <unistd.h>
+#include <zlib.h>
 
+#include <algorithm>
 #include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 
 namespace fixtures {
@@ -74,6 +77,64 @@ std::vector<uint8_t> EncodePng(const PngSpec& layout) {
     return out;
 }
 
+namespace {
+
+void PutU32BigEndian(std::vector<uint8_t>& out, uint32_t v) {
+    for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<uint8_t>(v >> shift));
+}
+
+void PutPngChunk(std::vector<uint8_t>& out, const char* type, const uint8_t* data, size_t length) {
+    PutU32BigEndian(out, static_cast<uint32_t>(length));
+    const size_t start = out.size();
+    out.insert(out.end(), type, type + 4);
+    out.insert(out.end(), data, data + length);
+    PutU32BigEndian(out, static_cast<uint32_t>(crc32(0, out.data() + start, static_cast<uInt>(length + 4))));
+}
+
+// Deflates `count` zero bytes and ends the segment with a full flush, after
+// which the next segment refers to nothing before it.
+std::vector<uint8_t> DeflateZeros(z_stream& stream, size_t count, int flush) {
+    std::vector<uint8_t> zeros(count, 0);
+    std::vector<uint8_t> out(deflateBound(&stream, static_cast<uLong>(count)) + 64);
+    stream.next_in = zeros.data();
+    stream.avail_in = static_cast<uInt>(count);
+    stream.next_out = out.data();
+    stream.avail_out = static_cast<uInt>(out.size());
+    deflate(&stream, flush);
+    out.resize(out.size() - stream.avail_out);
+    return out;
+}
+
+}  // namespace
+
+std::vector<uint8_t> BlankGreyPng(int32_t width, int32_t height) {
+    std::vector<uint8_t> out = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    std::vector<uint8_t> header;
+    PutU32BigEndian(header, static_cast<uint32_t>(width));
+    PutU32BigEndian(header, static_cast<uint32_t>(height));
+    header.insert(header.end(), {8, 0, 0, 0, 0});  // 8-bit grey, not interlaced
+    PutPngChunk(out, "IHDR", header.data(), header.size());
+
+    // Every row is a filter byte 0 and width zero samples: all zeros.
+    const uint64_t total = static_cast<uint64_t>(height) * (static_cast<uint64_t>(width) + 1);
+    constexpr size_t kPiece = size_t{1} << 20;
+    z_stream stream{};
+    deflateInit(&stream, 9);
+    std::vector<uint8_t> data = DeflateZeros(stream, 0, Z_FULL_FLUSH);  // the zlib header
+    const std::vector<uint8_t> piece = DeflateZeros(stream, kPiece, Z_FULL_FLUSH);
+    for (uint64_t i = 0; i < total / kPiece; ++i) data.insert(data.end(), piece.begin(), piece.end());
+    std::vector<uint8_t> last = DeflateZeros(stream, static_cast<size_t>(total % kPiece), Z_FINISH);
+    deflateEnd(&stream);
+    // The check value must cover all the zeros, not only those deflated here.
+    last.resize(last.size() - 4);
+    data.insert(data.end(), last.begin(), last.end());
+    PutU32BigEndian(data, static_cast<uint32_t>((total % 65521) << 16 | 1));
+    for (size_t at = 0; at < data.size(); at += 65536)
+        PutPngChunk(out, "IDAT", data.data() + at, std::min<size_t>(65536, data.size() - at));
+    PutPngChunk(out, "IEND", nullptr, 0);
+    return out;
+}
+
 std::vector<uint8_t> EncodeBmp(const BmpSpec& layout) {
     const uint32_t headerBytes = 14 + (layout.coreHeader ? 12 : 40);
     const uint32_t offset = layout.dataOffsetOverride >= 0 ? static_cast<uint32_t>(layout.dataOffsetOverride)
@@ -130,6 +191,32 @@ bool WriteFile(const std::string& path, const std::vector<uint8_t>& bytes) {
     if (f == nullptr) return false;
     const bool ok = bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
     return std::fclose(f) == 0 && ok;
+}
+
+namespace {
+
+int64_t StatusKb(const char* field) {
+    std::FILE* status = std::fopen("/proc/self/status", "r");
+    if (!status) return -1;
+    char line[256];
+    int64_t kb = -1;
+    const size_t length = std::strlen(field);
+    while (std::fgets(line, sizeof line, status))
+        if (std::strncmp(line, field, length) == 0) kb = std::atoll(line + length);
+    std::fclose(status);
+    return kb;
+}
+
+}  // namespace
+
+int64_t ResidentKb() { return StatusKb("VmRSS:"); }
+int64_t PeakResidentKb() { return StatusKb("VmHWM:"); }
+
+bool ResetPeakResident() {
+    std::FILE* clear = std::fopen("/proc/self/clear_refs", "w");
+    if (!clear) return false;
+    const bool written = std::fputs("5", clear) >= 0;
+    return std::fclose(clear) == 0 && written;
 }
 
 }  // namespace fixtures

@@ -32,6 +32,11 @@ struct PngSpec {
 
 std::vector<uint8_t> EncodePng(const PngSpec& layout);
 
+// An 8-bit grey PNG of any size whose pixels are all 0, made in milliseconds
+// however large: its compressed data repeats one independently decodable
+// piece, so a many-gigapixel picture is a few hundred KB.
+std::vector<uint8_t> BlankGreyPng(int32_t width, int32_t height);
+
 // A BMP with the given header fields; rows hold the file rows (already padded).
 struct BmpSpec {
     int32_t width = 1;
@@ -49,5 +54,11 @@ std::vector<uint8_t> EncodeBmp(const BmpSpec& layout);
 std::vector<uint8_t> Bmp24(int32_t width, int32_t height, const std::vector<uint8_t>& rgbTopDown);
 
 bool WriteFile(const std::string& path, const std::vector<uint8_t>& bytes);
+
+// The process's resident memory and its peak since the last reset, in KB
+// (-1 when the system does not tell); the reset answers whether it worked.
+int64_t ResidentKb();
+int64_t PeakResidentKb();
+bool ResetPeakResident();
 
 }  // namespace fixtures
