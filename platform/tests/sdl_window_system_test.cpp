@@ -139,6 +139,23 @@ TEST(PressState, ALongBurstKeepsTheLastStateAndAlternates) {
     EXPECT_FALSE(keys.Read(0));
 }
 
+TEST(SdlVideoDriver, FallbackDriversCountOnlyWhenAskedFor) {
+    struct Case {
+        const char* driver;
+        const char* requested;
+        bool shows;
+    } cases[] = {
+        {"x11", nullptr, true},           {"wayland", "", true},
+        {"offscreen", nullptr, false},    {"dummy", nullptr, false},
+        {"offscreen", "x11", false},      {"offscreen", "offscreen", true},
+        {"dummy", "DUMMY", true},         {"dummy", "x11,dummy", true},
+        {"dummy", "dummyx,x11", false},   {nullptr, "dummy", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(platform::VideoDriverShowsWindows(c.driver, c.requested), c.shows)
+            << (c.driver ? c.driver : "null") << " / " << (c.requested ? c.requested : "null");
+}
+
 TEST(DikScancodes, ExtendedKeysCarryTheHighBit) {
     struct Case {
         SDL_Scancode sdl;
