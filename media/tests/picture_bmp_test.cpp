@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "media/bmp_reader.h"
+#include "media/tests/memory_probe.h"
 #include "picture_fixtures.h"
 
 namespace {
@@ -247,12 +248,12 @@ TEST(PictureBmp, PicturesOverThePixelBudgetAreRefused) {
     fixtures::ScratchFolder folder;
     const std::string path = folder.Path("big.bmp");
     ASSERT_TRUE(fixtures::WriteFile(path, fixtures::EncodeBmp(s)));
-    const bool measured = fixtures::ResetPeakResident();
-    const int64_t before = fixtures::ResidentKb();
+    const bool measured = memprobe::ResetPeakResident();
+    const int64_t before = memprobe::ResidentKb();
     RgbaImage image;
     EXPECT_EQ(ReadBmpImage(image, path.c_str(), -1), 0);
     if (measured) {
-        EXPECT_LT(fixtures::PeakResidentKb() - before, 16 * 1024);
+        EXPECT_LT(memprobe::PeakResidentKb() - before, 16 * 1024);
     }
     EXPECT_EQ(image.pixels, nullptr);
 }

@@ -9,7 +9,6 @@
 #include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 
 namespace fixtures {
@@ -191,32 +190,6 @@ bool WriteFile(const std::string& path, const std::vector<uint8_t>& bytes) {
     if (f == nullptr) return false;
     const bool ok = bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
     return std::fclose(f) == 0 && ok;
-}
-
-namespace {
-
-int64_t StatusKb(const char* field) {
-    std::FILE* status = std::fopen("/proc/self/status", "r");
-    if (!status) return -1;
-    char line[256];
-    int64_t kb = -1;
-    const size_t length = std::strlen(field);
-    while (std::fgets(line, sizeof line, status))
-        if (std::strncmp(line, field, length) == 0) kb = std::atoll(line + length);
-    std::fclose(status);
-    return kb;
-}
-
-}  // namespace
-
-int64_t ResidentKb() { return StatusKb("VmRSS:"); }
-int64_t PeakResidentKb() { return StatusKb("VmHWM:"); }
-
-bool ResetPeakResident() {
-    std::FILE* clear = std::fopen("/proc/self/clear_refs", "w");
-    if (!clear) return false;
-    const bool written = std::fputs("5", clear) >= 0;
-    return std::fclose(clear) == 0 && written;
 }
 
 }  // namespace fixtures

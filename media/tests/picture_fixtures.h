@@ -55,10 +55,4 @@ std::vector<uint8_t> Bmp24(int32_t width, int32_t height, const std::vector<uint
 
 bool WriteFile(const std::string& path, const std::vector<uint8_t>& bytes);
 
-// The process's resident memory and its peak since the last reset, in KB
-// (-1 when the system does not tell); the reset answers whether it worked.
-int64_t ResidentKb();
-int64_t PeakResidentKb();
-bool ResetPeakResident();
-
 }  // namespace fixtures

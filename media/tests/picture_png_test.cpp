@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "media/png_reader.h"
+#include "media/tests/memory_probe.h"
 #include "picture_fixtures.h"
 
 namespace {
@@ -210,11 +211,11 @@ TEST(PicturePng, PicturesOverThePixelBudgetFailFromTheHeader) {
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
         ASSERT_TRUE(fixtures::WriteFile(path, fixtures::BlankGreyPng(c.width, c.height)));
-        const bool measured = fixtures::ResetPeakResident();
-        const int64_t before = fixtures::ResidentKb();
+        const bool measured = memprobe::ResetPeakResident();
+        const int64_t before = memprobe::ResidentKb();
         EXPECT_EQ(ReadPngImage(image, path.c_str(), -1), 0);
         if (measured) {
-            EXPECT_LT(fixtures::PeakResidentKb() - before, 16 * 1024);
+            EXPECT_LT(memprobe::PeakResidentKb() - before, 16 * 1024);
         }
         EXPECT_EQ(image.width, 300);  // the picture held before is kept
     }
