@@ -1,6 +1,8 @@
 // Which keys or buttons read as down. Presses and releases wait in a short
-// queue per key and each read takes the next one, so a tap shorter than a
-// frame is seen by one read, and two taps between reads count as two.
+// queue per key; the first read in each frame (frames end at a buffer swap)
+// takes the next one, and every read in that frame sees the same. So a tap
+// shorter than a frame is seen by one frame's reads, and two taps within one
+// frame read as two presses over the next frames.
 #pragma once
 
 #include <cstdint>
@@ -12,16 +14,24 @@ class PressState {
 public:
     // Changes waiting per key; beyond that the oldest ones are dropped.
     static constexpr int kQueueLength = 8;
+    // A wait that reads in a loop without showing frames still moves on:
+    // after this long the next change is taken within the same frame.
+    static constexpr uint32_t kLoopHoldMs = 50;
 
     void Press(int i) { Queue(i, true); }
     void Release(int i) { Queue(i, false); }
 
-    // Whether key i reads as down: the next waiting change, else as it was.
-    bool Read(int i) {
-        if (waiting_[i] > 0) {
+    // A frame was shown: each key's next read may take its next change.
+    void NextFrame() { ++frame_; }
+
+    // Whether key i reads as down.
+    bool Read(int i, uint32_t nowMs) {
+        if (waiting_[i] > 0 && (takenFrame_[i] != frame_ || nowMs - takenAt_[i] >= kLoopHoldMs)) {
             down_[i] = (queue_[i] & 1) != 0;
             queue_[i] = static_cast<uint8_t>(queue_[i] >> 1);
             --waiting_[i];
+            takenFrame_[i] = frame_;
+            takenAt_[i] = nowMs;
         }
         return down_[i];
     }
@@ -49,9 +59,12 @@ private:
         ++waiting_[i];
     }
 
+    uint32_t frame_ = 1;  // never a key's takenFrame_ before its first read
     bool down_[N] = {};
     uint8_t queue_[N] = {};    // bit k: the state after the k-th waiting change
     uint8_t waiting_[N] = {};  // changes in the queue
+    uint32_t takenFrame_[N] = {};
+    uint32_t takenAt_[N] = {};  // ms
 };
 
 }  // namespace platform

@@ -254,6 +254,9 @@ public:
 
     void SwapBuffers(WindowHandle window) override {
         if (IsWindow(window)) SDL_GL_SwapWindow(ToSdl(window));
+        // A frame ends: the engine's next reads may take the next key changes.
+        keys_.NextFrame();
+        buttons_.NextFrame();
     }
 
     void* GetProcAddress(const char* name) override { return SDL_GL_GetProcAddress(name); }
@@ -288,7 +291,8 @@ public:
 
     void GetKeyboardState(uint8_t state[256]) override {
         PumpEvents();
-        for (int i = 0; i < 256; ++i) state[i] = keys_.Read(i) ? 0x80 : 0;
+        const uint32_t now = SDL_GetTicks();
+        for (int i = 0; i < 256; ++i) state[i] = keys_.Read(i, now) ? 0x80 : 0;
     }
 
     bool OpenInputDevices() override {
@@ -320,10 +324,11 @@ public:
         PumpEvents();
         *motion = motion_;
         motion_ = MouseMotion{};
+        const uint32_t now = SDL_GetTicks();
         const uint32_t bits[3] = {kMouseLeft, kMouseRight, kMouseMiddle};
         *buttons = 0;
         for (int i = 0; i < 3; ++i)
-            if (buttons_.Read(i)) *buttons |= bits[i];
+            if (buttons_.Read(i, now)) *buttons |= bits[i];
         return true;
     }
 
@@ -438,7 +443,7 @@ public:
         if (virtualKey == kVkMiddleButton) button = 2;
         if (button < 0 || !videoReady_) return false;
         PumpEvents();
-        return buttons_.Read(button);
+        return buttons_.Read(button, SDL_GetTicks());
     }
 
     void GetScreenCursorPosition(int* x, int* y) override {

@@ -53,6 +53,7 @@ TEST_F(InputSdlTest, MouseMotionButtonsAndWheelAreGathered) {
     platform::MouseMotion motion;
     uint32_t buttons = 0;
     system_->ReadMouse(&motion, &buttons);  // drop anything earlier
+    system_->SwapBuffers(window_);
     PushMotion(10, 20, 3, -4);
     PushMotion(15, 22, 5, 2);
     SDL_Event wheel{};
@@ -71,16 +72,20 @@ TEST_F(InputSdlTest, MouseMotionButtonsAndWheelAreGathered) {
     EXPECT_EQ(x, 15);
     EXPECT_EQ(y, 22);
 
-    // A click shorter than a frame is still seen, by the plain query too.
+    // A click shorter than a frame is still seen by the next frame's reads,
+    // by the plain query too; the frame after sees its release.
     PushButton(SDL_BUTTON_RIGHT, false);
     PushButton(SDL_BUTTON_LEFT, true);
     PushButton(SDL_BUTTON_LEFT, false);
+    system_->SwapBuffers(window_);
     system_->ReadMouse(&motion, &buttons);
     EXPECT_EQ(buttons, platform::kMouseLeft);
     EXPECT_EQ(motion.dx, 0);
-    EXPECT_FALSE(system_->AsyncKeyState(1));  // the release, next
+    EXPECT_TRUE(system_->AsyncKeyState(1));
+    system_->SwapBuffers(window_);
     system_->ReadMouse(&motion, &buttons);
     EXPECT_EQ(buttons, 0u);
+    EXPECT_FALSE(system_->AsyncKeyState(1));
 }
 
 TEST_F(InputSdlTest, TwoQuickClicksAreTwoPresses) {
@@ -102,6 +107,7 @@ TEST_F(InputSdlTest, TwoQuickClicksAreTwoPresses) {
     bool wasDown = false;
     int toggles = 0;
     for (int frame = 0; frame < 6; ++frame) {
+        system_->SwapBuffers(window_);
         ASSERT_TRUE(system_->ReadMouse(&motion, &buttons));
         const bool down = (buttons & platform::kMouseLeft) != 0;
         if (down && !wasDown) ++toggles;

@@ -90,14 +90,16 @@ TEST_F(SdlWindowSystemTest, KeysFillTheStateByScanCodeAndEveryChangeIsReadOnce) 
     PushKey(SDL_SCANCODE_LEFT, true);
     system_->GetKeyboardState(state);
     EXPECT_EQ(state[203], 0x80);
+    system_->SwapBuffers(window_);
     system_->GetKeyboardState(state);
     EXPECT_EQ(state[203], 0x80);  // held
     PushKey(SDL_SCANCODE_LEFT, false);
+    system_->SwapBuffers(window_);
     system_->GetKeyboardState(state);
     EXPECT_EQ(state[203], 0);
 
-    // Taps between two reads: each press and each release is seen by one
-    // read, in order, so two taps read as two presses.
+    // Taps within one frame: each press and each release is seen by one
+    // frame's reads, in order, so two taps read as two presses.
     struct Case {
         SDL_Scancode key;
         uint8_t dik;
@@ -110,6 +112,7 @@ TEST_F(SdlWindowSystemTest, KeysFillTheStateByScanCodeAndEveryChangeIsReadOnce) 
         }
         std::vector<uint8_t> reads;
         for (int i = 0; i < 2 * c.taps + 2; ++i) {
+            system_->SwapBuffers(window_);
             system_->GetKeyboardState(state);
             reads.push_back(state[c.dik]);
         }
@@ -118,6 +121,27 @@ TEST_F(SdlWindowSystemTest, KeysFillTheStateByScanCodeAndEveryChangeIsReadOnce) 
         expected.insert(expected.end(), {0, 0});
         EXPECT_EQ(reads, expected) << int(c.dik);
     }
+}
+
+TEST(PressState, ReadsInOneFrameAgreeAndEachFrameTakesOneChange) {
+    platform::PressState<2> keys;
+    uint32_t now = 1000;
+    // A tap of key 1 before a frame in which the program asks "key 0 minus
+    // key 1" with two reads: both reads see the press.
+    keys.Press(1);
+    keys.Release(1);
+    EXPECT_FALSE(keys.Read(0, now));
+    EXPECT_TRUE(keys.Read(1, now));
+    EXPECT_TRUE(keys.Read(1, now + 20));
+    keys.NextFrame();
+    EXPECT_FALSE(keys.Read(1, now + 21));  // the next frame: the release
+
+    // A wait that reads in a loop without frames sees the release after a while.
+    keys.Press(0);
+    keys.Release(0);
+    EXPECT_TRUE(keys.Read(0, now));
+    EXPECT_TRUE(keys.Read(0, now + platform::PressState<2>::kLoopHoldMs - 1));
+    EXPECT_FALSE(keys.Read(0, now + platform::PressState<2>::kLoopHoldMs));
 }
 
 TEST(PressState, ALongBurstKeepsTheLastStateAndAlternates) {
@@ -129,14 +153,17 @@ TEST(PressState, ALongBurstKeepsTheLastStateAndAlternates) {
     keys.Press(0);
     keys.Press(0);  // no release between: one press
     std::vector<bool> reads;
-    for (int i = 0; i < platform::PressState<1>::kQueueLength + 2; ++i) reads.push_back(keys.Read(0));
+    for (int i = 0; i < platform::PressState<1>::kQueueLength + 2; ++i) {
+        keys.NextFrame();
+        reads.push_back(keys.Read(0, 0));
+    }
     // The reads alternate while changes wait, then the key stays held.
     size_t settled = 1;
     while (settled < reads.size() && reads[settled] != reads[settled - 1]) ++settled;
     EXPECT_GE(settled, static_cast<size_t>(platform::PressState<1>::kQueueLength - 1));
     for (size_t i = settled - 1; i < reads.size(); ++i) EXPECT_TRUE(reads[i]) << i;
     keys.Clear();
-    EXPECT_FALSE(keys.Read(0));
+    EXPECT_FALSE(keys.Read(0, 0));
 }
 
 TEST(SdlVideoDriver, FallbackDriversCountOnlyWhenAskedFor) {
