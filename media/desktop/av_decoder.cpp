@@ -5,7 +5,6 @@
 #include "media/desktop/av_decoder.h"
 
 #include <algorithm>
-#include <climits>
 #include <cmath>
 #include <string>
 
@@ -228,7 +227,7 @@ struct AudioStream::State {
     std::vector<int16_t> pending;  // converted frames of the last decoded packet
     size_t pendingAt = 0;          // frames of it already handed out
     uint32_t position = 0;         // the frame the next Read starts at
-    uint32_t frames = 0;           // the stated length
+    uint32_t frames = 0;           // the stated length, then the one read to the end
     bool ended = false;
     bool placeAtNextFrame = false;  // after a seek: the next frame's time is the position
     bool fromStart = false;         // read from the first frame on: the end gives the true length

@@ -246,13 +246,18 @@ TEST_F(MusicTest, CloseRequestDuringAMovieEndsTheProgram) {
     SetProgramEndHandler(nullptr);
 }
 
-TEST(MusicWave, GeneratedPieceLoopsThroughTheMusicCheck) {
+// The engine's sound output, pulled by the test, with the test's clock.
+void UseTestDevice(SoundDevice& device) {
     ResetMediaHooks();
     clockMs = 0;
     GetMediaHooks().timerMs = TestClock;
+    engine.soundDevice = device.CreateWithoutOutput() == 1 ? &device : nullptr;
+}
+
+TEST(MusicWave, GeneratedPieceLoopsThroughTheMusicCheck) {
     SoundDevice device;
-    ASSERT_EQ(device.CreateWithoutOutput(), 1);
-    engine.soundDevice = &device;
+    UseTestDevice(device);
+    ASSERT_TRUE(engine.soundDevice);
     // 200 ms of 44.1 kHz stereo: the player converts it to the output rate.
     WavSpec layout;
     layout.channels = 2;
@@ -318,12 +323,9 @@ std::string WriteHourLongPiece() {
 }
 
 TEST(MusicWave, HourLongPieceStartsAtOnceAndStreamsInLittleMemory) {
-    ResetMediaHooks();
-    clockMs = 0;
-    GetMediaHooks().timerMs = TestClock;
     SoundDevice device;
-    ASSERT_EQ(device.CreateWithoutOutput(), 1);
-    engine.soundDevice = &device;
+    UseTestDevice(device);
+    ASSERT_TRUE(engine.soundDevice);
     const std::string path = WriteHourLongPiece();
 
     // Decoded whole it would take 317 MB at the output rate.
