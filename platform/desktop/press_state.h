@@ -1,8 +1,9 @@
 // Which keys or buttons read as down. Presses and releases wait in a short
-// queue per key; the first read in each frame (frames end at a buffer swap)
-// takes the next one, and every read in that frame sees the same. So a tap
-// shorter than a frame is seen by one frame's reads, and two taps within one
-// frame read as two presses over the next frames.
+// queue per key. A change taken from the queue stays until a read in a later
+// frame (frames end at a buffer swap) has seen it, so the program's reads see
+// it even when the frame step's own poll took it after them; the next read
+// after that takes the next change. So a tap shorter than a frame is seen by
+// a whole frame's reads, and two taps within one frame read as two presses.
 #pragma once
 
 #include <cstdint>
@@ -15,23 +16,29 @@ public:
     // Changes waiting per key; beyond that the oldest ones are dropped.
     static constexpr int kQueueLength = 8;
     // A wait that reads in a loop without showing frames still moves on:
-    // after this long the next change is taken within the same frame.
+    // after this long the next change is taken without a new frame.
     static constexpr uint32_t kLoopHoldMs = 50;
+
+    PressState() { Clear(); }
 
     void Press(int i) { Queue(i, true); }
     void Release(int i) { Queue(i, false); }
 
-    // A frame was shown: each key's next read may take its next change.
+    // A frame was shown: what this frame's reads took, the next frame's see.
     void NextFrame() { ++frame_; }
 
     // Whether key i reads as down.
     bool Read(int i, uint32_t nowMs) {
-        if (waiting_[i] > 0 && (takenFrame_[i] != frame_ || nowMs - takenAt_[i] >= kLoopHoldMs)) {
+        const bool seenSince = seenFrame_[i] != 0 && seenFrame_[i] != frame_;
+        if (waiting_[i] > 0 && (seenSince || nowMs - takenAt_[i] >= kLoopHoldMs)) {
             down_[i] = (queue_[i] & 1) != 0;
             queue_[i] = static_cast<uint8_t>(queue_[i] >> 1);
             --waiting_[i];
             takenFrame_[i] = frame_;
             takenAt_[i] = nowMs;
+            seenFrame_[i] = 0;
+        } else if (seenFrame_[i] == 0 && takenFrame_[i] != frame_) {
+            seenFrame_[i] = frame_;
         }
         return down_[i];
     }
@@ -42,6 +49,7 @@ public:
             down_[i] = false;
             queue_[i] = 0;
             waiting_[i] = 0;
+            seenFrame_[i] = kLongAgo;  // the next change is taken at once
         }
     }
 
@@ -59,12 +67,14 @@ private:
         ++waiting_[i];
     }
 
-    uint32_t frame_ = 1;  // never a key's takenFrame_ before its first read
+    static constexpr uint32_t kLongAgo = 1;  // a frame before any read
+    uint32_t frame_ = kLongAgo + 1;
     bool down_[N] = {};
     uint8_t queue_[N] = {};    // bit k: the state after the k-th waiting change
     uint8_t waiting_[N] = {};  // changes in the queue
-    uint32_t takenFrame_[N] = {};
-    uint32_t takenAt_[N] = {};  // ms
+    uint32_t takenFrame_[N] = {};  // the frame the current state was taken in
+    uint32_t seenFrame_[N] = {};   // a later frame that read it; 0: none yet
+    uint32_t takenAt_[N] = {};     // ms
 };
 
 }  // namespace platform

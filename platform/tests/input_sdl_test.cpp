@@ -73,15 +73,19 @@ TEST_F(InputSdlTest, MouseMotionButtonsAndWheelAreGathered) {
     EXPECT_EQ(y, 22);
 
     // A click shorter than a frame is still seen by the next frame's reads,
-    // by the plain query too; the frame after sees its release.
+    // by the plain query too; a change lasts into the frame after the one
+    // that took it, then the next change is taken.
     PushButton(SDL_BUTTON_RIGHT, false);
     PushButton(SDL_BUTTON_LEFT, true);
     PushButton(SDL_BUTTON_LEFT, false);
     system_->SwapBuffers(window_);
     system_->ReadMouse(&motion, &buttons);
-    EXPECT_EQ(buttons, platform::kMouseLeft);
+    EXPECT_EQ(buttons, platform::kMouseLeft | platform::kMouseRight);
     EXPECT_EQ(motion.dx, 0);
     EXPECT_TRUE(system_->AsyncKeyState(1));
+    system_->SwapBuffers(window_);
+    system_->ReadMouse(&motion, &buttons);
+    EXPECT_EQ(buttons, platform::kMouseLeft);
     system_->SwapBuffers(window_);
     system_->ReadMouse(&motion, &buttons);
     EXPECT_EQ(buttons, 0u);
@@ -106,7 +110,7 @@ TEST_F(InputSdlTest, TwoQuickClicksAreTwoPresses) {
     // One read a frame; a fresh press toggles, as the game's pick does.
     bool wasDown = false;
     int toggles = 0;
-    for (int frame = 0; frame < 6; ++frame) {
+    for (int frame = 0; frame < 10; ++frame) {
         system_->SwapBuffers(window_);
         ASSERT_TRUE(system_->ReadMouse(&motion, &buttons));
         const bool down = (buttons & platform::kMouseLeft) != 0;

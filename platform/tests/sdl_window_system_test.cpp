@@ -98,8 +98,9 @@ TEST_F(SdlWindowSystemTest, KeysFillTheStateByScanCodeAndEveryChangeIsReadOnce) 
     system_->GetKeyboardState(state);
     EXPECT_EQ(state[203], 0);
 
-    // Taps within one frame: each press and each release is seen by one
-    // frame's reads, in order, so two taps read as two presses.
+    // Taps within one frame: each press and each release is seen by the
+    // reads of a frame after the one that took it (so by two frames at
+    // most), in order, so two taps read as two presses.
     struct Case {
         SDL_Scancode key;
         uint8_t dik;
@@ -111,21 +112,21 @@ TEST_F(SdlWindowSystemTest, KeysFillTheStateByScanCodeAndEveryChangeIsReadOnce) 
             PushKey(c.key, false);
         }
         std::vector<uint8_t> reads;
-        for (int i = 0; i < 2 * c.taps + 2; ++i) {
+        for (int i = 0; i < 4 * c.taps + 2; ++i) {
             system_->SwapBuffers(window_);
             system_->GetKeyboardState(state);
             reads.push_back(state[c.dik]);
         }
         std::vector<uint8_t> expected;
-        for (int i = 0; i < c.taps; ++i) expected.insert(expected.end(), {0x80, 0});
+        for (int i = 0; i < c.taps; ++i) expected.insert(expected.end(), {0x80, 0x80, 0, 0});
         expected.insert(expected.end(), {0, 0});
         EXPECT_EQ(reads, expected) << int(c.dik);
     }
 }
 
-TEST(PressState, ReadsInOneFrameAgreeAndEachFrameTakesOneChange) {
+TEST(PressState, ReadsInOneFrameAgreeAndALaterFrameSeesEachChange) {
     platform::PressState<2> keys;
-    uint32_t now = 1000;
+    const uint32_t now = 1000;
     // A tap of key 1 before a frame in which the program asks "key 0 minus
     // key 1" with two reads: both reads see the press.
     keys.Press(1);
@@ -134,14 +135,26 @@ TEST(PressState, ReadsInOneFrameAgreeAndEachFrameTakesOneChange) {
     EXPECT_TRUE(keys.Read(1, now));
     EXPECT_TRUE(keys.Read(1, now + 20));
     keys.NextFrame();
-    EXPECT_FALSE(keys.Read(1, now + 21));  // the next frame: the release
+    EXPECT_TRUE(keys.Read(1, now + 21));  // seen by a later frame too
+    keys.NextFrame();
+    EXPECT_FALSE(keys.Read(1, now + 40));  // then the release
 
-    // A wait that reads in a loop without frames sees the release after a while.
+    // The frame step's poll at the end of a frame takes a tap the program's
+    // reads of that frame missed; the program's reads of the next frame see it.
+    EXPECT_FALSE(keys.Read(0, now + 41));  // the program's read
     keys.Press(0);
     keys.Release(0);
-    EXPECT_TRUE(keys.Read(0, now));
-    EXPECT_TRUE(keys.Read(0, now + platform::PressState<2>::kLoopHoldMs - 1));
-    EXPECT_FALSE(keys.Read(0, now + platform::PressState<2>::kLoopHoldMs));
+    EXPECT_TRUE(keys.Read(0, now + 42));  // the frame step's poll
+    keys.NextFrame();
+    EXPECT_TRUE(keys.Read(0, now + 43));  // the program's read
+
+    // A wait that reads in a loop without frames sees the release after a while.
+    keys.Press(1);
+    keys.Release(1);
+    keys.NextFrame();
+    EXPECT_TRUE(keys.Read(1, now));
+    EXPECT_TRUE(keys.Read(1, now + platform::PressState<2>::kLoopHoldMs - 1));
+    EXPECT_FALSE(keys.Read(1, now + platform::PressState<2>::kLoopHoldMs));
 }
 
 TEST(PressState, ALongBurstKeepsTheLastStateAndAlternates) {
@@ -153,9 +166,11 @@ TEST(PressState, ALongBurstKeepsTheLastStateAndAlternates) {
     keys.Press(0);
     keys.Press(0);  // no release between: one press
     std::vector<bool> reads;
-    for (int i = 0; i < platform::PressState<1>::kQueueLength + 2; ++i) {
+    for (int i = 0; i < 2 * platform::PressState<1>::kQueueLength + 4; i += 2) {
         keys.NextFrame();
         reads.push_back(keys.Read(0, 0));
+        keys.NextFrame();
+        EXPECT_EQ(keys.Read(0, 0), reads.back());  // each change lasts into the next frame
     }
     // The reads alternate while changes wait, then the key stays held.
     size_t settled = 1;
