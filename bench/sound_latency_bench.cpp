@@ -1,20 +1,25 @@
-// Sound latency: from a play command to the first non-silent sample handed to
-// the output, over SDL's disk driver (which writes each buffer as it is mixed
-// and then waits one buffer's time, as a device would play it). Also the
-// mix time per buffer with many voices, against the buffer's duration.
+// Sound latency to the device: from a play command to the moment the audio
+// callback hands SDL the buffer with the first non-silent sample, plus that
+// sample's place in the buffer, plus the buffer SDL reports it still holds
+// before output. Over SDL's disk driver, which writes each buffer as it is
+// mixed and then waits one buffer's time, as a device plays it. Also the mix
+// time per buffer with many voices, and the time PLAYMUSIC's player takes to
+// open a five-minute piece (it streams, so length should not matter).
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <memory>
 #include <mutex>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "media/desktop/media_window.h"
+#include "media/desktop/music_window.h"
 #include "media/desktop/sound_device.h"
 #include "media/desktop/sound_mixer.h"
 #include "platform/audio_out.h"
@@ -24,19 +29,23 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+
 struct Probe {
     SoundMixer* mixer = nullptr;
     std::mutex mutex;
     Clock::time_point lastCallback;
-    int64_t framesBefore = 0;     // output frames written before the last callback
-    int64_t firstLoudFrame = -1;  // since the last Arm()
+    bool armed = false;
+    Clock::time_point handedAt;  // when the callback with the first loud sample returned
+    int loudIndex = -1;          // that sample's frame in its buffer
     double maxMixMs = 0;
     double maxIntervalMs = 0;
     int64_t callbacks = 0;
 
     void Arm() {
         std::lock_guard<std::mutex> lock(mutex);
-        firstLoudFrame = -1;
+        armed = true;
+        loudIndex = -1;
     }
 };
 
@@ -44,22 +53,18 @@ void ProbeMix(void* user, int16_t* out, int frames) {
     auto* probe = static_cast<Probe*>(user);
     const Clock::time_point start = Clock::now();
     probe->mixer->Mix(out, frames);
+    int loud = -1;
+    for (int f = 0; f < frames && loud < 0; ++f)
+        if (out[f * 2] != 0 || out[f * 2 + 1] != 0) loud = f;
     const Clock::time_point end = Clock::now();
     std::lock_guard<std::mutex> lock(probe->mutex);
-    if (probe->callbacks > 0) {
-        const double interval = std::chrono::duration<double, std::milli>(start - probe->lastCallback).count();
-        probe->maxIntervalMs = std::max(probe->maxIntervalMs, interval);
-    }
-    probe->maxMixMs = std::max(probe->maxMixMs, std::chrono::duration<double, std::milli>(end - start).count());
-    if (probe->callbacks > 0) probe->framesBefore += frames;
+    if (probe->callbacks > 0) probe->maxIntervalMs = std::max(probe->maxIntervalMs, Ms(start - probe->lastCallback));
+    probe->maxMixMs = std::max(probe->maxMixMs, Ms(end - start));
     probe->lastCallback = start;
-    if (probe->firstLoudFrame < 0) {
-        for (int f = 0; f < frames; ++f) {
-            if (out[f * 2] != 0 || out[f * 2 + 1] != 0) {
-                probe->firstLoudFrame = probe->framesBefore + f;
-                break;
-            }
-        }
+    if (probe->armed && loud >= 0) {
+        probe->armed = false;
+        probe->loudIndex = loud;
+        probe->handedAt = end;
     }
     ++probe->callbacks;
 }
@@ -82,40 +87,87 @@ void Measure(int bufferFrames, int trials) {
         return;
     }
     std::mt19937 random(bufferFrames);
-    std::vector<double> latencies;
+    const int queued = audio::AudioOutQueuedFrames();
+    std::vector<double> latencies, handoffs;
     usleep(50000);
     for (int t = 0; t < trials; ++t) {
         usleep(20000 + random() % 17000);
         probe.Arm();
-        int64_t commandFrame = 0;
-        {
-            std::lock_guard<std::mutex> lock(probe.mutex);
-            const double sinceCallback =
-                std::chrono::duration<double>(Clock::now() - probe.lastCallback).count();
-            commandFrame = probe.framesBefore + static_cast<int64_t>(sinceCallback * rate);
-        }
+        const Clock::time_point command = Clock::now();
         mixer.SetPosition(voice, 0);
         mixer.Play(voice, false);
-        int64_t loud = -1;
+        int loud = -1;
+        Clock::time_point handed;
         for (int wait = 0; wait < 400 && loud < 0; ++wait) {
             usleep(500);
             std::lock_guard<std::mutex> lock(probe.mutex);
-            loud = probe.firstLoudFrame;
+            loud = probe.loudIndex;
+            handed = probe.handedAt;
         }
-        if (loud >= 0) latencies.push_back(static_cast<double>(loud - commandFrame));
+        if (loud >= 0) {
+            const double handoff = Ms(handed - command);
+            handoffs.push_back(handoff);
+            latencies.push_back(handoff + (loud + queued) * 1000.0 / rate);
+        }
         mixer.Stop(voice);
     }
     audio::CloseAudioOut();
     std::sort(latencies.begin(), latencies.end());
+    std::sort(handoffs.begin(), handoffs.end());
     if (latencies.empty()) return;
-    const double median = latencies[latencies.size() / 2];
-    const double worst = latencies.back();
-    const double periodMs = 1000.0 * bufferFrames / rate;
     std::printf(
-        "buffer %4d frames (%5.1f ms): latency median %5.0f samples %5.1f ms, worst %5.0f samples "
-        "%5.1f ms; mix max %.3f ms; callback interval max %.1f ms\n",
-        bufferFrames, periodMs, median, median * 1000.0 / rate, worst, worst * 1000.0 / rate,
-        probe.maxMixMs, probe.maxIntervalMs);
+        "buffer %4d frames (%5.1f ms), SDL holds %4d: to the device median %5.1f ms, worst %5.1f ms "
+        "(command to hand-over median %4.1f ms); mix max %.3f ms; callback interval max %.1f ms\n",
+        bufferFrames, 1000.0 * bufferFrames / rate, queued, latencies[latencies.size() / 2], latencies.back(),
+        handoffs[handoffs.size() / 2], probe.maxMixMs, probe.maxIntervalMs);
+}
+
+// A five-minute 44.1 kHz stereo WAV (53 MB): the music player must open it
+// without decoding it whole.
+void MeasureMusicOpen() {
+    const std::string path = host::TempFolder() + "sound_latency_bench_music.wav";
+    const uint32_t frames = 300 * 44100;
+    {
+        std::ofstream file(path, std::ios::binary);
+        auto put32 = [&](uint32_t v) { file.write(reinterpret_cast<const char*>(&v), 4); };
+        auto put16 = [&](uint16_t v) { file.write(reinterpret_cast<const char*>(&v), 2); };
+        file.write("RIFF", 4);
+        put32(36 + frames * 4);
+        file.write("WAVEfmt ", 8);
+        put32(16);
+        put16(1);
+        put16(2);
+        put32(44100);
+        put32(44100 * 4);
+        put16(4);
+        put16(16);
+        file.write("data", 4);
+        put32(frames * 4);
+        std::vector<int16_t> second(2 * 44100);
+        for (size_t i = 0; i < second.size(); ++i) second[i] = static_cast<int16_t>((i / 2) % 100 * 200 - 10000);
+        for (int s = 0; s < 300; ++s) file.write(reinterpret_cast<const char*>(second.data()), second.size() * 2);
+    }
+    SoundMixer mixer(4);
+    std::vector<double> times;
+    MediaWindow* window = nullptr;
+    for (int run = 0; run < 5; ++run) {
+        const Clock::time_point start = Clock::now();
+        window = OpenMusicWindow(&mixer, path.c_str());
+        if (window) window->Play();
+        times.push_back(Ms(Clock::now() - start));
+        if (run < 4) delete window;
+    }
+    std::sort(times.begin(), times.end());
+    if (window) {
+        std::vector<int16_t> out(2 * 512);
+        for (int i = 0; i < 100; ++i) mixer.Mix(out.data(), 512);  // 2.3 s of it plays
+        std::printf("music: a 5-minute WAV (%d ms long) opens and starts in %.2f ms (median of 5, worst %.2f)\n",
+                    window->Length(), times[2], times.back());
+        delete window;
+    } else {
+        std::printf("music: the 5-minute WAV did not open\n");
+    }
+    std::remove(path.c_str());
 }
 
 }  // namespace
@@ -129,5 +181,6 @@ int main(int argc, char** argv) {
                 SoundDevice::kRate, trials, SoundDevice::kBufferFrames);
     for (int frames : {128, 256, 512, 1024}) Measure(frames, trials);
     std::remove(output.c_str());
+    MeasureMusicOpen();
     return 0;
 }

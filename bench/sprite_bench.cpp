@@ -1,9 +1,11 @@
-// Sprites per frame at 60 fps: N blended 32 x 32 sprites drawn each frame
-// through OpenGLRainbows::RenderSprite, next to the same workload through
-// SDL2's own renderer (SDL_RenderCopy) in the same run, both with linear
-// filtering (the engine's default smoothing) and with nearest texels. For each
-// the largest N whose frames average at most 1000/60 ms is found by bisection
-// on short runs, then confirmed over 300 frames. Run under xvfb-run -a.
+// N blended 32 x 32 sprites a frame through OpenGLRainbows::RenderSprite,
+// next to the same workload through SDL2's own renderer (SDL_RenderCopy), with
+// linear filtering (the engine's default smoothing) and with nearest texels.
+// At fixed counts the two are measured in turns (engine, SDL, engine, ...) so
+// that a change of machine load shows in every pair; each prints its time per
+// frame and its own thread's CPU time per sprite. Where both end in the same
+// software rasterizer the frame times can only be level; the CPU per sprite
+// is the figure that carries to a real GPU. Run under xvfb-run -a.
 #include <GL/gl.h>
 #include <SDL2/SDL.h>
 
@@ -26,7 +28,6 @@ namespace {
 constexpr int kWidth = 320;
 constexpr int kHeight = 240;
 constexpr int kSprite = 32;
-constexpr double kFrameBudgetMs = 1000.0 / 60.0;
 
 intptr_t QuietWindowProc(WindowHandle, uint32_t, uintptr_t, intptr_t) { return 0; }
 
@@ -75,38 +76,12 @@ double MeasureFrames(const std::function<void(int)>& frame, int n, int frames, d
     return wall / frames;
 }
 
-// Largest n whose frames fit the 60 fps budget.
-int SpritesAt60(const std::function<void(int)>& frame) {
-    int low = 0, high = 256;
-    while (MeasureFrames(frame, high, 20) <= kFrameBudgetMs && high < (1 << 20)) {
-        low = high;
-        high *= 2;
-    }
-    while (high - low > std::max(8, low / 50)) {
-        const int mid = (low + high) / 2;
-        if (MeasureFrames(frame, mid, 30) <= kFrameBudgetMs) low = mid; else high = mid;
-    }
-    return low;
-}
-
 struct Result {
-    int sprites = 0;
-    double confirmMs = 0;
+    double frameMs = 0;
     double threadCpuMs = 0;  // the calling thread's own CPU time per frame
 };
 
-// What to measure with a renderer's frame: the bisection above, or with a
-// fixed count (command line) the milliseconds of 300 frames.
-using Measure = std::function<Result(const std::function<void(int)>&)>;
-
-Result FindSpritesAt60(const std::function<void(int)>& frame) {
-    Result result;
-    result.sprites = SpritesAt60(frame);
-    result.confirmMs = MeasureFrames(frame, result.sprites, 300);
-    return result;
-}
-
-Result RunRenderer(const std::vector<uint8_t>& pixels, bool linear, const Measure& measure) {
+Result RunRenderer(const std::vector<uint8_t>& pixels, bool linear, int sprites, int frames) {
     platform::InstallSdlWindowSystem();
     SetGameWindowProc(QuietWindowProc);
     OpenGLRainbows renderer;
@@ -114,7 +89,9 @@ Result RunRenderer(const std::vector<uint8_t>& pixels, bool linear, const Measur
         std::fprintf(stderr, "no game window (run under xvfb-run -a)\n");
         return {};
     }
-    std::printf("GL renderer: %s\n", reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
+    static bool named = false;
+    if (!named) std::printf("GL renderer: %s\n", reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
+    named = true;
     // Upload through the engine's own path: a picture file would only add I/O.
     RgbaImage image;
     SizeRgbaImage(image, kSprite, kSprite);
@@ -133,10 +110,15 @@ Result RunRenderer(const std::vector<uint8_t>& pixels, bool linear, const Measur
         platform::Windows().SwapBuffers(renderer.window);
         glFinish();
     };
-    return measure(frame);
+    Result result;
+    result.frameMs = MeasureFrames(frame, sprites, frames, &result.threadCpuMs);
+    return result;
 }
 
-Result RunSdlRenderer(const std::vector<uint8_t>& pixels, bool linear, const Measure& measure) {
+Result RunSdlRenderer(const std::vector<uint8_t>& pixels, bool linear, int sprites, int frames) {
+    // The engine's window set GL attributes (depth, stencil) for the whole
+    // process; SDL's renderer gets the context SDL itself would ask for.
+    SDL_GL_ResetAttributes();
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, linear ? "linear" : "nearest");
     SDL_Window* window = SDL_CreateWindow("bench", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kWidth, kHeight, 0);
     SDL_Renderer* sdl = window ? SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED) : nullptr;
@@ -146,7 +128,12 @@ Result RunSdlRenderer(const std::vector<uint8_t>& pixels, bool linear, const Mea
     }
     SDL_RendererInfo info{};
     SDL_GetRendererInfo(sdl, &info);
-    std::printf("SDL renderer: %s\n", info.name);
+    int depth = 0, stencil = 0;
+    SDL_GL_GetAttribute(SDL_GL_DEPTH_SIZE, &depth);
+    SDL_GL_GetAttribute(SDL_GL_STENCIL_SIZE, &stencil);
+    static bool named = false;
+    if (!named) std::printf("SDL renderer: %s (depth %d, stencil %d bits)\n", info.name, depth, stencil);
+    named = true;
     SDL_Texture* texture = SDL_CreateTexture(sdl, SDL_PIXELFORMAT_ABGR8888, SDL_TEXTUREACCESS_STATIC, kSprite, kSprite);
     SDL_UpdateTexture(texture, nullptr, pixels.data(), kSprite * 4);
     SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
@@ -164,54 +151,73 @@ Result RunSdlRenderer(const std::vector<uint8_t>& pixels, bool linear, const Mea
         const SDL_Rect one{0, 0, 1, 1};
         SDL_RenderReadPixels(sdl, &one, SDL_PIXELFORMAT_ABGR8888, probe, 4);
     };
-    const Result result = measure(frame);
+    Result result;
+    result.frameMs = MeasureFrames(frame, sprites, frames, &result.threadCpuMs);
     SDL_DestroyTexture(texture);
     SDL_DestroyRenderer(sdl);
     SDL_DestroyWindow(window);
     return result;
 }
 
+
+double Median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+struct Medians {
+    double ourCpuMs = 0, sdlCpuMs = 0;  // own-thread CPU per frame
+};
+
+// Both renderers at one count, in turns; per round and the median of the rounds.
+bool CompareAtCount(const std::vector<uint8_t>& pixels, bool linear, int sprites, Medians* medians) {
+    constexpr int kRounds = 3;
+    const int frames = std::max(30, 120000 / (sprites + 400));
+    const char* filter = linear ? "linear" : "nearest";
+    std::vector<double> ourFrame, ourCpu, sdlFrame, sdlCpu;
+    for (int round = 0; round < kRounds; ++round) {
+        const Result ours = RunRenderer(pixels, linear, sprites, frames);
+        const Result sdl = RunSdlRenderer(pixels, linear, sprites, frames);
+        if (ours.frameMs <= 0 || sdl.frameMs <= 0) return false;
+        ourFrame.push_back(ours.frameMs);
+        ourCpu.push_back(ours.threadCpuMs * 1000.0 / sprites);
+        sdlFrame.push_back(sdl.frameMs);
+        sdlCpu.push_back(sdl.threadCpuMs * 1000.0 / sprites);
+        std::printf("  %-7s %5d sprites, round %d: RenderSprite %6.2f ms/frame, %.3f us CPU/sprite; "
+                    "SDL_RenderCopy %6.2f ms/frame, %.3f us CPU/sprite\n",
+                    filter, sprites, round + 1, ourFrame.back(), ourCpu.back(), sdlFrame.back(), sdlCpu.back());
+    }
+    std::printf("%-7s %5d sprites (median of %d, %d frames each): frame ms engine %.2f, SDL %.2f (SDL/engine %.2f); "
+                "own-thread CPU us per sprite engine %.3f, SDL %.3f (SDL/engine %.2f)\n",
+                filter, sprites, kRounds, frames, Median(ourFrame), Median(sdlFrame),
+                Median(sdlFrame) / Median(ourFrame), Median(ourCpu), Median(sdlCpu), Median(sdlCpu) / Median(ourCpu));
+    medians->ourCpuMs = Median(ourCpu) * sprites / 1000.0;
+    medians->sdlCpuMs = Median(sdlCpu) * sprites / 1000.0;
+    return true;
+}
+
 }  // namespace
 
-// With a sprite count on the command line: both renderers at that count,
-// measured in turns (engine, SDL, engine, ...) so that a change of machine
-// load between them shows in every pair instead of skewing one figure.
-int CompareAtFixedCount(const std::vector<uint8_t>& pixels, int sprites) {
-    constexpr int kRounds = 3;
-    const Measure fixed = [sprites](const std::function<void(int)>& frame) {
-        Result result{sprites, 0, 0};
-        result.confirmMs = MeasureFrames(frame, sprites, 300, &result.threadCpuMs);
-        return result;
-    };
+// Sprite counts on the command line replace the default ones.
+int main(int argc, char** argv) {
+    const std::vector<uint8_t> pixels = SpritePixels();
+    std::vector<int> counts = {250, 1000, 4000};
+    if (argc > 1) {
+        counts.clear();
+        for (int i = 1; i < argc; ++i) counts.push_back(std::max(1, std::atoi(argv[i])));
+    }
     for (bool linear : {true, false}) {
-        const char* filter = linear ? "linear" : "nearest";
-        for (int round = 0; round < kRounds; ++round) {
-            const Result ours = RunRenderer(pixels, linear, fixed);
-            const Result sdl = RunSdlRenderer(pixels, linear, fixed);
-            if (ours.confirmMs <= 0 || sdl.confirmMs <= 0) return 1;
-            std::printf("%-7s %d sprites, ms per frame: RenderSprite %.2f (own thread %.2f), "
-                        "SDL_RenderCopy %.2f (own thread %.2f); SDL/engine %.2f\n",
-                        filter, sprites, ours.confirmMs, ours.threadCpuMs, sdl.confirmMs, sdl.threadCpuMs,
-                        sdl.confirmMs / ours.confirmMs);
+        std::vector<Medians> medians(counts.size());
+        for (size_t i = 0; i < counts.size(); ++i)
+            if (!CompareAtCount(pixels, linear, counts[i], &medians[i])) return 1;
+        // The cost of one more sprite, without the frame's own (clear, swap, finish).
+        const double more = counts.back() - counts.front();
+        if (more > 0) {
+            const double ours = (medians.back().ourCpuMs - medians.front().ourCpuMs) * 1000.0 / more;
+            const double sdl = (medians.back().sdlCpuMs - medians.front().sdlCpuMs) * 1000.0 / more;
+            std::printf("%-7s own-thread CPU us per added sprite (%d to %d): engine %.3f, SDL %.3f (SDL/engine %.2f)\n",
+                        linear ? "linear" : "nearest", counts.front(), counts.back(), ours, sdl, sdl / ours);
         }
     }
     return 0;
-}
-
-int main(int argc, char** argv) {
-    const std::vector<uint8_t> pixels = SpritePixels();
-    if (argc > 1) return CompareAtFixedCount(pixels, std::max(1, std::atoi(argv[1])));
-    bool ok = true;
-    for (bool linear : {true, false}) {
-        const Result ours = RunRenderer(pixels, linear, FindSpritesAt60);
-        const Result sdl = RunSdlRenderer(pixels, linear, FindSpritesAt60);
-        const char* filter = linear ? "linear" : "nearest";
-        std::printf("%-7s OpenGLRainbows::RenderSprite: %5d sprites per frame at 60 fps (300 frames: %.2f ms each)\n",
-                    filter, ours.sprites, ours.confirmMs);
-        std::printf("%-7s SDL_RenderCopy:               %5d sprites per frame at 60 fps (300 frames: %.2f ms each)\n",
-                    filter, sdl.sprites, sdl.confirmMs);
-        if (sdl.sprites > 0) std::printf("%-7s ratio: %.2f\n", filter, static_cast<double>(ours.sprites) / sdl.sprites);
-        ok = ok && ours.sprites > 0 && sdl.sprites > 0;
-    }
-    return ok ? 0 : 1;
 }

@@ -58,6 +58,11 @@ bool ReadBmp(RgbaImage& image, PictureFile& file, int32_t key) {
         return false;
     }
 
+    // A negative height (rows stored top-down) is read like a positive one.
+    // The size is checked before anything is allocated for the picture.
+    if (height < 0) height = height == INT32_MIN ? 0 : -height;
+    if (!PictureWithinBudget(width, height)) return false;
+
     // The palette lies between the headers and the pixel data.
     BmpPalette palette;
     if (static_cast<int64_t>(dataOffset) - 14 > 40) {
@@ -77,34 +82,31 @@ bool ReadBmp(RgbaImage& image, PictureFile& file, int32_t key) {
         palette.entries = static_cast<int32_t>(paletteBytes / palette.entrySize);
     }
 
-    // A negative height (rows stored top-down) is read like a positive one.
-    if (height < 0) height = height == INT32_MIN ? 0 : -height;
-    if (width <= 0 || height <= 0 || width > kMaxPictureSide || height > kMaxPictureSide) return false;
     if (bits != 1 && bits != 4 && bits != 8 && bits != 24 && bits != 32) return false;
 
     const int64_t stride = ((static_cast<int64_t>(width) * bits + 31) / 32) * 4;
     const int64_t dataBytes = stride * height;
     if (dataBytes > PictureBytesLeft(file)) return false;
-    std::unique_ptr<uint8_t[]> data(new (std::nothrow) uint8_t[dataBytes]);
-    if (!data || !ReadPictureBytes(file, data.get(), dataBytes)) return false;
-    ClosePictureFile(file);
-    if (!SizeRgbaImage(image, width, height)) return false;
+    // One file row at a time straight into the picture: the file's first row
+    // is the picture's bottom row.
+    std::unique_ptr<uint8_t[]> row(new (std::nothrow) uint8_t[stride]);
+    if (!row || !SizeRgbaImage(image, width, height)) return false;
 
     const int32_t bytesPerPixel = bits / 8;
-    for (int32_t y = 0; y < height; ++y) {
-        const uint8_t* row = data.get() + (height - 1 - y) * stride;
+    for (int32_t y = height - 1; y >= 0; --y) {
+        if (!ReadPictureBytes(file, row.get(), static_cast<size_t>(stride))) return false;
         uint8_t* out = image.pixels + static_cast<size_t>(y) * width * 4;
         for (int32_t x = 0; x < width; ++x, out += 4) {
             uint8_t b = 0;
             uint8_t g = 0;
             uint8_t r = 0;
             if (bits >= 24) {
-                const uint8_t* p = row + static_cast<size_t>(x) * bytesPerPixel;
+                const uint8_t* p = row.get() + static_cast<size_t>(x) * bytesPerPixel;
                 b = p[0];
                 g = p[1];
                 r = p[2];
             } else {
-                const int32_t index = PaletteIndex(row, x, bits);
+                const int32_t index = PaletteIndex(row.get(), x, bits);
                 if (index < palette.entries) {
                     const uint8_t* entry = palette.bytes.get() + index * palette.entrySize;
                     b = entry[0];

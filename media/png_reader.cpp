@@ -7,6 +7,7 @@
 
 #include <csetjmp>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <new>
 
@@ -63,6 +64,12 @@ int OpenPngFile(const char* file, int32_t* width, int32_t* height, int32_t* rowB
     png_set_read_fn(pngRead, pngFile, PngReadCallback);
     png_set_user_limits(pngRead, kMaxPictureSide, kMaxPictureSide);
     png_read_info(pngRead, pngInfo);
+    // The header alone says how large the picture is: refuse it before any
+    // row is decoded or any pixel memory is asked for.
+    if (!PictureWithinBudget(png_get_image_width(pngRead, pngInfo), png_get_image_height(pngRead, pngInfo))) {
+        ClosePngFile();
+        return 0;
+    }
     png_set_expand(pngRead);
     png_set_strip_16(pngRead);
     png_set_packing(pngRead);
@@ -123,37 +130,39 @@ uint8_t ReadPngImage(RgbaImage& image, const char* file, int32_t key) {
     int32_t channels = 0;
     if (!OpenPngFile(file, &width, &height, &rowBytes, &channels)) return 0;
 
-    const size_t bufferBytes = static_cast<size_t>(height) * static_cast<size_t>(rowBytes) + 72;
+    // The rows are decoded packed into the front of a block of the picture's
+    // final size and widened to 4 bytes in place, from the last pixel back, so
+    // one full-size block serves both. The caller's picture is only changed
+    // once the whole file has decoded.
+    const size_t pixelCount = static_cast<size_t>(width) * static_cast<size_t>(height);
+    const size_t bytes = pixelCount * 4;  // within the picture budget, so an i32
     std::unique_ptr<uint8_t*[]> rows(new (std::nothrow) uint8_t*[height]);
-    std::unique_ptr<uint8_t[]> buffer(new (std::nothrow) uint8_t[bufferBytes]);
-    if (!rows || !buffer || !ReadPngRows(buffer.get(), rows.get())) {
+    std::unique_ptr<uint8_t[]> block(new (std::nothrow) uint8_t[bytes]);
+    if (!rows || !block || !ReadPngRows(block.get(), rows.get())) {
         ClosePngFile();
         return 0;
-    }
-    if (!SizeRgbaImage(image, width, height)) {
-        ClosePngFile();
-        return 0;
-    }
-    for (int32_t y = 0; y < height; ++y) {
-        const uint8_t* in = rows[y];
-        uint8_t* out = image.pixels + static_cast<size_t>(y) * width * 4;
-        for (int32_t x = 0; x < width; ++x, out += 4) {
-            if (channels == 4) {
-                out[0] = in[0];
-                out[1] = in[1];
-                out[2] = in[2];
-                out[3] = in[3];
-                in += 4;
-            } else if (channels == 3) {
-                StoreKeyedPixel(out, in[0], in[1], in[2], 255, key);
-                in += 3;
-            } else {
-                out[0] = out[1] = out[2] = in[0];
-                out[3] = 255;
-                in += 1;
-            }
-        }
     }
     ClosePngFile();
+    rows.reset();
+    uint8_t* pixels = block.get();
+    if (channels != 4) {
+        for (size_t i = pixelCount; i-- > 0;) {
+            const uint8_t* in = pixels + i * channels;
+            uint8_t* out = pixels + i * 4;
+            if (channels == 3)
+                StoreKeyedPixel(out, in[0], in[1], in[2], 255, key);
+            else
+                StoreKeyedPixel(out, in[0], in[0], in[0], 255, kNoColorKey);
+        }
+    }
+    if (image.pixels != nullptr && image.capacity >= static_cast<int32_t>(bytes)) {
+        std::memcpy(image.pixels, pixels, bytes);
+    } else {
+        ReleaseRgbaImage(image);
+        image.pixels = block.release();
+        image.capacity = static_cast<int32_t>(bytes);
+    }
+    image.width = width;
+    image.height = height;
     return 1;
 }

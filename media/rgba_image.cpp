@@ -7,11 +7,11 @@
 RgbaImage::~RgbaImage() { ReleaseRgbaImage(*this); }
 
 bool SizeRgbaImage(RgbaImage& image, int32_t width, int32_t height) {
-    if (width <= 0 || height <= 0 || width > kMaxPictureSide || height > kMaxPictureSide) {
+    if (!PictureWithinBudget(width, height)) {
         ReleaseRgbaImage(image);
         return false;
     }
-    const int32_t bytes = width * height * 4;  // at most 2^30
+    const int32_t bytes = width * height * 4;  // at most 256,000,000
     if (image.pixels == nullptr || image.capacity < bytes) {
         ReleaseRgbaImage(image);
         image.pixels = new (std::nothrow) uint8_t[bytes];

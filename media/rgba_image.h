@@ -16,6 +16,13 @@ constexpr int32_t kMaxPictureSide = 16384;
 // otherwise ask for gigabytes.
 constexpr int64_t kMaxPicturePixels = 64'000'000;
 
+// Whether a picture of width x height stays within kMaxPicturePixels (and
+// kMaxPictureSide on each side); sides below 1 never do.
+inline bool PictureWithinBudget(int64_t width, int64_t height) {
+    return width >= 1 && height >= 1 && width <= kMaxPictureSide && height <= kMaxPictureSide &&
+           width * height <= kMaxPicturePixels;
+}
+
 // The "no colour key" value of every key argument.
 constexpr int32_t kNoColorKey = -1;
 
@@ -33,7 +40,7 @@ struct RgbaImage {
 
 // Sizes the picture to width x height: the pixel block is reused when it holds
 // enough bytes, else replaced by one of exactly width * height * 4 bytes; the
-// pixels are cleared to 0. Refuses sizes outside 1..kMaxPictureSide and a
+// pixels are cleared to 0. Refuses sizes beyond the picture budget and a
 // failed allocation (the picture is then released).
 bool SizeRgbaImage(RgbaImage& image, int32_t width, int32_t height);
 

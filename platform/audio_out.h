@@ -16,5 +16,8 @@ using MixFunction = void (*)(void* user, int16_t* stereo, int frames);
 bool OpenAudioOut(int rate, int bufferFrames, MixFunction mix, void* user);
 void CloseAudioOut();
 bool AudioOutIsOpen();
+// The frames SDL says its own buffer holds: a buffer the mix function has
+// filled waits behind this much before it is heard. 0 when closed.
+int AudioOutQueuedFrames();
 
 }  // namespace audio

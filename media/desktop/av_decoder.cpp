@@ -52,6 +52,8 @@ struct SwsFreer {
     void operator()(SwsContext* s) const { sws_freeContext(s); }
 };
 
+double ToMs(int64_t ts, AVRational base) { return static_cast<double>(ts) * av_q2d(base) * 1000.0; }
+
 // An open file with a decoder on its best stream of one kind.
 struct TrackReader {
     std::unique_ptr<AVFormatContext, FormatCloser> format;
@@ -117,6 +119,24 @@ struct TrackReader {
         }
     }
 
+    // The stated length, or the end of the last packet when none is stated
+    // (the packets are read, not decoded; seek back to the start after).
+    double LengthMs() {
+        const AVStream* s = Stream();
+        if (format->duration != AV_NOPTS_VALUE && format->duration > 0)
+            return ToMs(format->duration, AVRational{1, AV_TIME_BASE});
+        if (s->duration != AV_NOPTS_VALUE && s->duration > 0) return ToMs(s->duration, s->time_base);
+        const int64_t start = s->start_time != AV_NOPTS_VALUE ? s->start_time : 0;
+        int64_t end = 0;
+        AVPacket* p = packet.get();
+        while (av_read_frame(format.get(), p) >= 0) {
+            if (p->stream_index == stream && p->pts != AV_NOPTS_VALUE)
+                end = std::max(end, p->pts - start + std::max<int64_t>(p->duration, 0));
+            av_packet_unref(p);
+        }
+        return ToMs(end, s->time_base);
+    }
+
     bool SeekToStart() {
         const AVStream* s = Stream();
         const int64_t start = s->start_time != AV_NOPTS_VALUE ? s->start_time : 0;
@@ -135,15 +155,14 @@ public:
     explicit StereoResampler(int rate) : outRate(rate) {}
     ~StereoResampler() { av_channel_layout_uninit(&inLayout); }
 
-    bool Append(const AVFrame* frame, size_t maxFrames, std::vector<int16_t>* out) {
+    // Appends the frame's sound to `out`.
+    bool Append(const AVFrame* frame, std::vector<int16_t>* out) {
         if (!Configure(frame)) return false;
-        return Convert(const_cast<const uint8_t**>(frame->extended_data), frame->nb_samples, maxFrames, out);
+        return Convert(const_cast<const uint8_t**>(frame->extended_data), frame->nb_samples, out);
     }
 
-    // The samples still held in the filter.
-    bool Flush(size_t maxFrames, std::vector<int16_t>* out) {
-        return !swr || Convert(nullptr, 0, maxFrames, out);
-    }
+    // Appends the samples still held in the filter.
+    bool Flush(std::vector<int16_t>* out) { return !swr || Convert(nullptr, 0, out); }
 
 private:
     bool Configure(const AVFrame* frame) {
@@ -179,7 +198,7 @@ private:
         return swr_init(raw) >= 0;
     }
 
-    bool Convert(const uint8_t** in, int count, size_t maxFrames, std::vector<int16_t>* out) {
+    bool Convert(const uint8_t** in, int count, std::vector<int16_t>* out) {
         const int room = swr_get_out_samples(swr.get(), count);
         if (room < 0) return false;
         const size_t have = out->size() / 2;
@@ -188,7 +207,7 @@ private:
         const int made = room > 0 ? swr_convert(swr.get(), &target, room, in, count) : 0;
         if (made < 0) return false;
         out->resize((have + static_cast<size_t>(made)) * 2);
-        return have + static_cast<size_t>(made) <= maxFrames;
+        return true;
     }
 
     int outRate;
@@ -198,24 +217,137 @@ private:
     int inRate = 0;
 };
 
-double ToMs(int64_t ts, AVRational base) { return static_cast<double>(ts) * av_q2d(base) * 1000.0; }
-
 }  // namespace
 
-bool DecodeAudioFile(const char* path, int rate, size_t maxFrames, std::vector<int16_t>* samples) {
-    samples->clear();
-    if (rate <= 0) return false;
+struct AudioStream::State {
+    std::string path;
+    int rate = 0;
     TrackReader track;
-    if (!track.Open(path, AVMEDIA_TYPE_AUDIO, 1)) return false;
-    StereoResampler resampler(rate);
-    bool ok = true;
-    while (ok && track.Next()) ok = resampler.Append(track.frame.get(), maxFrames, samples);
-    ok = ok && resampler.Flush(maxFrames, samples) && !samples->empty();
-    if (!ok) {
-        samples->clear();
-        samples->shrink_to_fit();
+    std::unique_ptr<StereoResampler> resampler;
+    std::vector<int16_t> pending;  // converted frames of the last decoded packet
+    size_t pendingAt = 0;          // frames of it already handed out
+    uint32_t position = 0;         // the frame the next Read starts at
+    uint32_t frames = 0;           // the stated length, then the one read to the end
+    bool ended = false;
+    bool placeAtNextFrame = false;  // after a seek: the next frame's time is the position
+    bool fromStart = false;         // read from the first frame on: the end gives the true length
+
+    bool OpenTrack() {
+        track = TrackReader();
+        return track.Open(path.c_str(), AVMEDIA_TYPE_AUDIO, 1);
     }
-    return ok;
+
+    // A fresh converter and nothing pending, as after opening.
+    void Restart() {
+        resampler = std::make_unique<StereoResampler>(rate);
+        pending.clear();
+        pendingAt = 0;
+        ended = false;
+        placeAtNextFrame = false;
+        fromStart = false;
+    }
+
+    uint32_t ToFrames(double ms) const {
+        const double f = ms * rate / 1000.0;
+        return f >= 4294967295.0 ? UINT32_MAX : (f > 0 ? static_cast<uint32_t>(f + 0.5) : 0);
+    }
+
+    // Decodes until some converted frames are pending; false at the end of
+    // the track or where the rest stops decoding.
+    bool Refill() {
+        pending.clear();
+        pendingAt = 0;
+        while (pending.empty() && !ended) {
+            if (!track.Next()) {
+                ended = true;
+                if (!resampler->Flush(&pending)) pending.clear();
+                // A stated length may count the coder's padding (MP3) or be
+                // an estimate; having read it all, the stream knows.
+                if (fromStart) frames = position + static_cast<uint32_t>(pending.size() / 2);
+                break;
+            }
+            if (placeAtNextFrame) {
+                const AVStream* s = track.Stream();
+                const int64_t ts = track.frame->best_effort_timestamp;
+                const int64_t start = s->start_time != AV_NOPTS_VALUE ? s->start_time : 0;
+                if (ts != AV_NOPTS_VALUE) position = ToFrames(ToMs(ts - start, s->time_base));
+                placeAtNextFrame = false;
+            }
+            if (!resampler->Append(track.frame.get(), &pending)) {
+                pending.clear();
+                ended = true;
+            }
+        }
+        return !pending.empty();
+    }
+
+    // Hands out (or, without `out`, drops) up to `count` frames.
+    int Take(int16_t* out, uint32_t count) {
+        uint32_t done = 0;
+        while (done < count) {
+            if (pendingAt * 2 >= pending.size() && !Refill()) break;
+            const uint32_t run = static_cast<uint32_t>(std::min<size_t>(pending.size() / 2 - pendingAt, count - done));
+            if (out) std::copy_n(pending.data() + pendingAt * 2, run * 2, out + static_cast<size_t>(done) * 2);
+            pendingAt += run;
+            done += run;
+            position += run;
+        }
+        return static_cast<int>(done);
+    }
+};
+
+AudioStream::AudioStream(std::unique_ptr<State> s) : state(std::move(s)) {}
+AudioStream::~AudioStream() = default;
+
+std::unique_ptr<AudioStream> AudioStream::Open(const char* path, int rate) {
+    if (!path || rate <= 0) return nullptr;
+    auto s = std::make_unique<State>();
+    s->path = path;
+    s->rate = rate;
+    if (!s->OpenTrack()) return nullptr;
+    s->frames = s->ToFrames(s->track.LengthMs());
+    if (!s->track.SeekToStart() && !s->OpenTrack()) return nullptr;
+    s->Restart();
+    s->fromStart = true;
+    // A file whose first sound does not decode is not music.
+    if (!s->Refill()) return nullptr;
+    return std::unique_ptr<AudioStream>(new AudioStream(std::move(s)));
+}
+
+int AudioStream::Read(int16_t* out, int frames) { return frames > 0 ? state->Take(out, frames) : 0; }
+
+uint32_t AudioStream::Tell() const { return state->position; }
+
+uint32_t AudioStream::Frames() const { return state->frames; }
+
+bool AudioStream::Seek(uint32_t frame) {
+    State& s = *state;
+    if (frame == s.position) return true;
+    s.Restart();
+    // Near the place by the container's index, then decoded up to the frame.
+    const AVStream* stream = s.track.Stream();
+    const int64_t start = stream->start_time != AV_NOPTS_VALUE ? stream->start_time : 0;
+    const int64_t target = start + av_rescale_q(frame, AVRational{1, s.rate}, stream->time_base);
+    if (frame > 0 && av_seek_frame(s.track.format.get(), s.track.stream, target, AVSEEK_FLAG_BACKWARD) >= 0) {
+        avcodec_flush_buffers(s.track.codec.get());
+        s.track.draining = false;
+        s.track.done = false;
+        s.placeAtNextFrame = true;
+        s.position = frame;  // kept when the packets carry no times
+    } else {
+        if (!s.track.SeekToStart() && !s.OpenTrack()) {
+            s.ended = true;
+            return false;
+        }
+        s.position = 0;
+        s.fromStart = true;
+    }
+    // Land exactly: the first decoded packet tells where the seek came to.
+    if (!s.Refill()) return frame == 0;
+    if (s.position > frame) s.position = frame;  // the index overshot a little
+    s.Take(nullptr, frame - s.position);
+    s.position = frame;
+    return true;
 }
 
 struct VideoDecoder::State {
@@ -251,22 +383,7 @@ struct VideoDecoder::State {
         return t;
     }
 
-    // The stated length, or the end of the last packet when none is stated.
-    double FindLength() {
-        const AVFormatContext* f = track.format.get();
-        const AVStream* s = track.Stream();
-        if (f->duration != AV_NOPTS_VALUE && f->duration > 0) return ToMs(f->duration, AVRational{1, AV_TIME_BASE});
-        if (s->duration != AV_NOPTS_VALUE && s->duration > 0) return ToMs(s->duration, s->time_base);
-        const int64_t start = s->start_time != AV_NOPTS_VALUE ? s->start_time : 0;
-        int64_t end = 0;
-        AVPacket* p = track.packet.get();
-        while (av_read_frame(track.format.get(), p) >= 0) {
-            if (p->stream_index == track.stream && p->pts != AV_NOPTS_VALUE)
-                end = std::max(end, p->pts - start + std::max<int64_t>(p->duration, 0));
-            av_packet_unref(p);
-        }
-        return ToMs(end, s->time_base);
-    }
+    double FindLength() { return track.LengthMs(); }
 };
 
 VideoDecoder::VideoDecoder(std::unique_ptr<State> s) : state(std::move(s)) {}

@@ -1,7 +1,7 @@
-// Decoding of music and movie files through FFmpeg: a whole audio track into
-// 16-bit stereo at the output rate, and video frame by frame into RGBA. The
-// one place that knows FFmpeg; files are untrusted, so every failure is an
-// answer, never a crash.
+// Decoding of music and movie files through FFmpeg: an audio track into
+// 16-bit stereo at the output rate as it plays, and video frame by frame into
+// RGBA. The one place that knows FFmpeg; files are untrusted, so every
+// failure is an answer, never a crash.
 #pragma once
 
 #include <cstddef>
@@ -9,10 +9,33 @@
 #include <memory>
 #include <vector>
 
-// Decodes the first audio track of a file into interleaved 16-bit stereo at
-// `rate`. False when the file cannot be opened, has no audio track, nothing
-// of it decodes, or the result would exceed `maxFrames`.
-bool DecodeAudioFile(const char* path, int rate, size_t maxFrames, std::vector<int16_t>* samples);
+#include "media/desktop/sound_stream.h"
+
+// The first audio track of a file as a sound stream: decoded a packet at a
+// time as it is read, so memory stays small whatever the length.
+class AudioStream : public SoundStream {
+public:
+    // Null when the file cannot be opened, has no audio track, or its first
+    // sound does not decode.
+    static std::unique_ptr<AudioStream> Open(const char* path, int rate);
+    ~AudioStream() override;
+    AudioStream(const AudioStream&) = delete;
+    AudioStream& operator=(const AudioStream&) = delete;
+
+    int Read(int16_t* out, int frames) override;
+    uint32_t Tell() const override;
+    bool Seek(uint32_t frame) override;
+    // The file's stated length (or, when it states none, the end of its last
+    // packet) at the output rate; once read to its end from the start, the
+    // length that really decoded.
+    uint32_t Frames() const override;
+
+    struct State;
+
+private:
+    explicit AudioStream(std::unique_ptr<State> state);
+    std::unique_ptr<State> state;
+};
 
 // The video track of a file, decoded frame by frame in presentation order.
 class VideoDecoder {

@@ -18,9 +18,6 @@
 
 namespace {
 
-// Longest sound track taken: about 100 minutes at the output rate.
-constexpr size_t kMaxMovieSoundFrames = size_t{1} << 27;
-
 double NowMs() { return GetMediaHooks().timerMs(); }
 
 uint32_t MsToFrames(double ms) {
@@ -41,10 +38,10 @@ MovieWindow* MovieWindow::Open(OpenGLRainbows* renderer, SoundMixer* mixer, cons
     int voice = -1;
     double soundMs = 0;
     if (mixer) {
-        auto sound = std::make_shared<SoundData>();
-        if (DecodeAudioFile(file.c_str(), SoundDevice::kRate, kMaxMovieSoundFrames, &sound->samples)) {
+        // The sound track streams from its own reader of the file.
+        if (std::shared_ptr<SoundStream> sound = AudioStream::Open(file.c_str(), SoundDevice::kRate)) {
             soundMs = sound->Frames() * 1000.0 / SoundDevice::kRate;
-            voice = mixer->AllocateVoice(std::move(sound), true);
+            voice = mixer->AllocateStreamVoice(std::move(sound));
         }
     }
     if (video) {

@@ -1,7 +1,6 @@
 // The movie player behind PLAYMOVIE and LOOPMOVIE: pictures are decoded as
 // the engine clock reaches them and drawn into the program's own window at
-// the destination rectangle; the sound track, decoded when the movie opens,
-// plays on one mixer voice.
+// the destination rectangle; the sound track streams on one mixer voice.
 #pragma once
 
 #include <memory>
@@ -11,7 +10,6 @@
 class OpenGLRainbows;
 class SoundMixer;
 class VideoDecoder;
-struct SoundData;
 
 class MovieWindow : public MediaWindow {
 public:

@@ -1,6 +1,7 @@
-// Music on a mixer voice, decoded whole when it opens (any format the
-// decoder reads). Stop pauses where it is and a seek stops, as the media
-// window did; the volume is a linear factor of full level.
+// Music on a mixer voice, decoded while it plays (any format the decoder
+// reads), so opening a piece of any length is quick and holds little memory.
+// Stop pauses where it is and a seek stops, as the media window did; the
+// volume is a linear factor of full level.
 #include "media/desktop/music_window.h"
 
 #include <memory>
@@ -13,9 +14,6 @@
 #include "platform/host.h"
 
 namespace {
-
-// Longest piece after conversion: about 100 minutes at 22050 Hz.
-constexpr size_t kMaxMusicFrames = size_t{1} << 27;
 
 int32_t FramesToMs(uint32_t frames) {
     return static_cast<int32_t>(static_cast<uint64_t>(frames) * 1000 / SoundDevice::kRate);
@@ -49,10 +47,10 @@ private:
 
 MediaWindow* OpenMusicWindow(SoundMixer* mixer, const char* path) {
     if (!mixer || !path) return nullptr;
-    auto data = std::make_shared<SoundData>();
     const std::string file = host::ResolveCase(host::NativePath(path));
-    if (!DecodeAudioFile(file.c_str(), SoundDevice::kRate, kMaxMusicFrames, &data->samples)) return nullptr;
-    const int voice = mixer->AllocateVoice(std::move(data), true);
+    std::shared_ptr<SoundStream> stream = AudioStream::Open(file.c_str(), SoundDevice::kRate);
+    if (!stream) return nullptr;
+    const int voice = mixer->AllocateStreamVoice(std::move(stream));
     if (voice < 0) return nullptr;
     return new MusicWindow(mixer, voice);
 }

@@ -97,8 +97,13 @@ void ShrinkTwinLevel(uint8_t* pixels, int32_t side) {
     }
 }
 
-uint8_t UploadImageTexture(RgbaImage& image, int32_t x, int32_t y, int32_t width, int32_t height,
-                           uint32_t* texture, uint32_t* twin, uint8_t makeNormalMap, uint8_t font) {
+namespace {
+
+// UploadImageTexture, optionally letting go of the picture once its pixels
+// are in the upload buffer, so that a sprite's picture, its buffer and the
+// driver's copy are never all held at once.
+uint8_t UploadRegion(RgbaImage& image, int32_t x, int32_t y, int32_t width, int32_t height, uint32_t* texture,
+                     uint32_t* twin, uint8_t makeNormalMap, uint8_t font, bool releasePicture) {
     GLint largest = 0;
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &largest);
     if (largest <= 0) largest = 2;
@@ -120,6 +125,7 @@ uint8_t UploadImageTexture(RgbaImage& image, int32_t x, int32_t y, int32_t width
             std::memcpy(buffer.get() + (static_cast<size_t>(row) * tw + (px - x)) * 4,
                         image.pixels + (static_cast<size_t>(py) * image.width + px) * 4, 4);
     }
+    if (releasePicture) ReleaseRgbaImage(image);
     if (!font) FillTransparentPixels(buffer.get(), tw, th);
 
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
@@ -155,6 +161,13 @@ uint8_t UploadImageTexture(RgbaImage& image, int32_t x, int32_t y, int32_t width
     return 1;
 }
 
+}  // namespace
+
+uint8_t UploadImageTexture(RgbaImage& image, int32_t x, int32_t y, int32_t width, int32_t height,
+                           uint32_t* texture, uint32_t* twin, uint8_t makeNormalMap, uint8_t font) {
+    return UploadRegion(image, x, y, width, height, texture, twin, makeNormalMap, font, false);
+}
+
 uint8_t OpenGLRainbows::LoadSpriteFile(int32_t slot, const char* file, int32_t key, uint8_t makeNormalMap) {
     if (!IsSpriteSlot(slot)) return 0;
     FreeSprite(slot);
@@ -162,14 +175,14 @@ uint8_t OpenGLRainbows::LoadSpriteFile(int32_t slot, const char* file, int32_t k
     if (!ReadBmpImage(image, file, key) && !ReadPngImage(image, file, key)) return 0;
     if (image.width == 0 || image.height == 0) return 0;
     SpriteRecord& record = sprites[slot];
-    if (slot >= kFontSlotBase)
-        UploadImageTexture(image, 0, 0, 0, 0, &record.texture, nullptr, 0, 1);
-    else
-        UploadImageTexture(image, 0, 0, 0, 0, &record.texture, &record.twinTexture, makeNormalMap, 0);
     // Sides are at most kMaxPictureSide, so they fit the record's 16-bit fields.
     record.textureWidth = static_cast<int16_t>(TextureSizeFor(image.width));
     record.textureHeight = static_cast<int16_t>(TextureSizeFor(image.height));
     record.imageWidth = static_cast<int16_t>(image.width);
     record.imageHeight = static_cast<int16_t>(image.height);
+    if (slot >= kFontSlotBase)
+        UploadRegion(image, 0, 0, 0, 0, &record.texture, nullptr, 0, 1, true);
+    else
+        UploadRegion(image, 0, 0, 0, 0, &record.texture, &record.twinTexture, makeNormalMap, 0, true);
     return 1;
 }

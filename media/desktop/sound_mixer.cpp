@@ -1,5 +1,6 @@
-// The voice pool and the mix loop. Mixing runs in blocks of a fixed size so
-// the audio thread never allocates.
+// The voice pool and the mix loop. Mixing runs in blocks of a fixed size, so
+// voices over samples never allocate on the audio thread; stream voices
+// decode there, as much as each block asks for.
 #include "media/desktop/sound_mixer.h"
 
 #include <algorithm>
@@ -9,6 +10,14 @@
 namespace {
 constexpr int kBlockFrames = 512;
 
+// Adds `frames` stereo frames scaled by 16.16 gains into the accumulator.
+void AddScaled(int32_t* into, const int16_t* in, int frames, int32_t gainLeft, int32_t gainRight) {
+    for (int i = 0; i < frames; ++i) {
+        into[i * 2] += static_cast<int32_t>((static_cast<int64_t>(in[i * 2]) * gainLeft) >> 16);
+        into[i * 2 + 1] += static_cast<int32_t>((static_cast<int64_t>(in[i * 2 + 1]) * gainRight) >> 16);
+    }
+}
+
 float DecibelGain(int32_t hundredthsDb) {
     if (hundredthsDb <= SoundMixer::kSilence) return 0.0f;
     return static_cast<float>(std::pow(10.0, hundredthsDb / 2000.0));
@@ -16,7 +25,9 @@ float DecibelGain(int32_t hundredthsDb) {
 }  // namespace
 
 SoundMixer::SoundMixer(int voiceCount)
-    : voices(static_cast<size_t>(std::max(voiceCount, 0))), accumulator(kBlockFrames * 2, 0) {}
+    : voices(static_cast<size_t>(std::max(voiceCount, 0))),
+      accumulator(kBlockFrames * 2, 0),
+      streamBlock(kBlockFrames * 2, 0) {}
 
 bool SoundMixer::Valid(int voice) const {
     return voice >= 0 && voice < static_cast<int>(voices.size()) && voices[voice].used;
@@ -34,15 +45,15 @@ void SoundMixer::UpdateGains(Voice& voice) {
     voice.gainRight = DecibelGain(right) * voice.linear;
 }
 
-int SoundMixer::AllocateVoice(std::shared_ptr<const SoundData> data, bool controls) {
-    if (!data) return -1;
+uint32_t SoundMixer::FramesOf(const Voice& voice) {
+    return voice.stream ? voice.stream->Frames() : voice.data->Frames();
+}
+
+int SoundMixer::Place(Voice fresh) {
     std::lock_guard<std::mutex> lock(mutex);
     for (size_t i = 0; i < voices.size(); ++i) {
         if (voices[i].used) continue;
-        Voice fresh;
-        fresh.data = std::move(data);
         fresh.used = true;
-        fresh.controls = controls;
         UpdateGains(fresh);
         voices[i] = std::move(fresh);
         return static_cast<int>(i);
@@ -50,12 +61,28 @@ int SoundMixer::AllocateVoice(std::shared_ptr<const SoundData> data, bool contro
     return -1;
 }
 
+int SoundMixer::AllocateVoice(std::shared_ptr<const SoundData> data, bool controls) {
+    if (!data) return -1;
+    Voice fresh;
+    fresh.data = std::move(data);
+    fresh.controls = controls;
+    return Place(std::move(fresh));
+}
+
+int SoundMixer::AllocateStreamVoice(std::shared_ptr<SoundStream> stream) {
+    if (!stream) return -1;
+    Voice fresh;
+    fresh.stream = std::move(stream);
+    fresh.position = fresh.stream->Tell();
+    return Place(std::move(fresh));
+}
+
 int SoundMixer::DuplicateVoice(int voice) {
     std::shared_ptr<const SoundData> data;
     bool controls = true;
     {
         std::lock_guard<std::mutex> lock(mutex);
-        if (!Valid(voice)) return -1;
+        if (!Valid(voice) || voices[voice].stream) return -1;
         data = voices[voice].data;
         controls = voices[voice].controls;
     }
@@ -63,14 +90,14 @@ int SoundMixer::DuplicateVoice(int voice) {
 }
 
 void SoundMixer::FreeVoice(int voice) {
-    std::shared_ptr<const SoundData> release;
+    Voice release;
     {
         std::lock_guard<std::mutex> lock(mutex);
         if (!Valid(voice)) return;
-        release = std::move(voices[voice].data);
+        release = std::move(voices[voice]);
         voices[voice] = Voice();
     }
-    // The samples are freed outside the lock, never on the audio thread.
+    // Samples and streams are freed outside the lock, never on the audio thread.
 }
 
 bool SoundMixer::Play(int voice, bool loop) {
@@ -78,6 +105,11 @@ bool SoundMixer::Play(int voice, bool loop) {
     if (!Valid(voice)) return false;
     Voice& v = voices[voice];
     v.loop = loop;
+    if (v.stream) {
+        // A stream finds its own end as it is read.
+        v.playing = true;
+        return true;
+    }
     v.playing = v.position < v.data->Frames() || (loop && v.data->Frames() > 0);
     if (loop && v.position >= v.data->Frames()) v.position = 0;
     return true;
@@ -90,7 +122,10 @@ void SoundMixer::Stop(int voice) {
 
 void SoundMixer::SetPosition(int voice, uint32_t frame) {
     std::lock_guard<std::mutex> lock(mutex);
-    if (Valid(voice)) voices[voice].position = std::min(frame, voices[voice].data->Frames());
+    if (!Valid(voice)) return;
+    // A stream is moved there when it is next mixed, on the audio thread.
+    const uint32_t frames = FramesOf(voices[voice]);
+    voices[voice].position = voices[voice].stream && frames == 0 ? frame : std::min(frame, frames);
 }
 
 uint32_t SoundMixer::Position(int voice) {
@@ -100,7 +135,7 @@ uint32_t SoundMixer::Position(int voice) {
 
 uint32_t SoundMixer::Frames(int voice) {
     std::lock_guard<std::mutex> lock(mutex);
-    return Valid(voice) ? voices[voice].data->Frames() : 0;
+    return Valid(voice) ? FramesOf(voices[voice]) : 0;
 }
 
 bool SoundMixer::IsPlaying(int voice) {
@@ -137,6 +172,43 @@ int SoundMixer::FreeVoiceCount() {
                                           [](const Voice& v) { return !v.used; }));
 }
 
+bool SoundMixer::MixSamples(Voice& v, int32_t* acc, int frames, int32_t gainLeft, int32_t gainRight) {
+    const int16_t* samples = v.data->samples.data();
+    const uint32_t total = v.data->Frames();
+    int done = 0;
+    while (done < frames) {
+        if (v.position >= total) {
+            if (!v.loop || total == 0) break;
+            v.position = 0;
+        }
+        const int run = static_cast<int>(std::min<uint32_t>(total - v.position, static_cast<uint32_t>(frames - done)));
+        AddScaled(acc + done * 2, samples + static_cast<size_t>(v.position) * 2, run, gainLeft, gainRight);
+        v.position += static_cast<uint32_t>(run);
+        done += run;
+    }
+    return v.position >= total && (!v.loop || total == 0);
+}
+
+bool SoundMixer::MixStream(Voice& v, int32_t* acc, int frames, int32_t gainLeft, int32_t gainRight) {
+    int done = 0;
+    bool rewound = false;  // a loop over a stream that gives nothing must end
+    while (done < frames) {
+        if (v.stream->Tell() != v.position && !v.stream->Seek(v.position)) return true;
+        const int run = v.stream->Read(streamBlock.data(), frames - done);
+        AddScaled(acc + done * 2, streamBlock.data(), run, gainLeft, gainRight);
+        v.position += static_cast<uint32_t>(run);
+        done += run;
+        if (run > 0) rewound = false;
+        if (done < frames) {
+            // The end of the sound: a looping voice starts it again.
+            if (!v.loop || rewound) return true;
+            v.position = 0;
+            rewound = true;
+        }
+    }
+    return false;
+}
+
 void SoundMixer::Mix(int16_t* out, int frames) {
     std::lock_guard<std::mutex> lock(mutex);
     while (frames > 0) {
@@ -144,30 +216,12 @@ void SoundMixer::Mix(int16_t* out, int frames) {
         std::fill(accumulator.begin(), accumulator.begin() + block * 2, 0);
         for (Voice& v : voices) {
             if (!v.playing) continue;
-            const int16_t* samples = v.data->samples.data();
-            const uint32_t total = v.data->Frames();
             const int32_t gainLeft = static_cast<int32_t>(std::lround(v.gainLeft * 65536.0f));
             const int32_t gainRight = static_cast<int32_t>(std::lround(v.gainRight * 65536.0f));
-            int done = 0;
-            while (done < block) {
-                if (v.position >= total) {
-                    if (!v.loop || total == 0) break;
-                    v.position = 0;
-                }
-                const int run = static_cast<int>(std::min<uint32_t>(total - v.position,
-                                                                    static_cast<uint32_t>(block - done)));
-                const int16_t* in = samples + static_cast<size_t>(v.position) * 2;
-                int32_t* acc = accumulator.data() + done * 2;
-                for (int i = 0; i < run; ++i) {
-                    acc[i * 2] += static_cast<int32_t>((static_cast<int64_t>(in[i * 2]) * gainLeft) >> 16);
-                    acc[i * 2 + 1] +=
-                        static_cast<int32_t>((static_cast<int64_t>(in[i * 2 + 1]) * gainRight) >> 16);
-                }
-                v.position += static_cast<uint32_t>(run);
-                done += run;
-            }
+            const bool ended = v.stream ? MixStream(v, accumulator.data(), block, gainLeft, gainRight)
+                                        : MixSamples(v, accumulator.data(), block, gainLeft, gainRight);
             // A one-shot voice that ran out stops and rewinds, ready to play again.
-            if (v.position >= total && (!v.loop || total == 0)) {
+            if (ended) {
                 v.playing = false;
                 v.position = 0;
             }

@@ -1,13 +1,15 @@
 // SoundMixer: a fixed pool of voices mixed into 16-bit stereo at the output
 // rate. Voices of one sound share its samples and keep their own position,
-// level and state. The main thread changes voices; the audio thread mixes;
-// one mutex keeps them apart.
+// level and state; a stream voice decodes its sound as it is mixed. The main
+// thread changes voices; the audio thread mixes; one mutex keeps them apart.
 #pragma once
 
 #include <cstdint>
 #include <memory>
 #include <mutex>
 #include <vector>
+
+#include "media/desktop/sound_stream.h"
 
 // A sound's samples, interleaved 16-bit stereo at the mixer's rate.
 struct SoundData {
@@ -24,7 +26,11 @@ public:
     // A voice over `data`; -1 when the pool is full. A voice without controls
     // ignores level and pan and plays at full level, centred.
     int AllocateVoice(std::shared_ptr<const SoundData> data, bool controls);
-    // A second voice over the same samples with the same controls.
+    // A voice that pulls its frames from `stream` while it plays (music, a
+    // movie's sound); its length is the one the stream states. -1 when full.
+    int AllocateStreamVoice(std::shared_ptr<SoundStream> stream);
+    // A second voice over the same samples with the same controls; -1 for a
+    // stream voice, whose stream has one position.
     int DuplicateVoice(int voice);
     void FreeVoice(int voice);
 
@@ -51,6 +57,7 @@ public:
 private:
     struct Voice {
         std::shared_ptr<const SoundData> data;
+        std::shared_ptr<SoundStream> stream;  // instead of data
         bool used = false;
         bool playing = false;
         bool loop = false;
@@ -63,9 +70,16 @@ private:
         uint32_t position = 0;
     };
     bool Valid(int voice) const;
+    int Place(Voice fresh);
+    static uint32_t FramesOf(const Voice& voice);
     static void UpdateGains(Voice& voice);
+    // Add up to `frames` of the voice into `acc`; true when the sound ran out
+    // and the voice is to stop.
+    bool MixSamples(Voice& voice, int32_t* acc, int frames, int32_t gainLeft, int32_t gainRight);
+    bool MixStream(Voice& voice, int32_t* acc, int frames, int32_t gainLeft, int32_t gainRight);
 
     std::mutex mutex;
     std::vector<Voice> voices;
     std::vector<int32_t> accumulator;  // one mix block, made once
+    std::vector<int16_t> streamBlock;  // one block read from a stream, made once
 };

@@ -95,14 +95,18 @@ TEST_F(MusicFormatTest, EncodedFormatsPlayWithTheirLength) {
         const std::string path = MakeTone(c.name, c.container, c.codec, c.rate, c.channels, 300);
         MediaWindow* window = OpenMusicWindow(mixer(), path.c_str());
         ASSERT_NE(window, nullptr) << c.name;
-        // Lossy coders may pad a little; the length is what really decodes.
-        EXPECT_NEAR(window->Length(), 300, 30) << c.name;
+        // The length the file states; an MP3's counts the coder's delay and
+        // padding (about 40 ms here) until it has played through once.
+        EXPECT_NEAR(window->Length(), 300, c.codec == std::string("libmp3lame") ? 60 : 30) << c.name;
         window->SetVolume(1000);
         window->Play();
         const std::vector<int16_t> out = Mix(100);
         // A quarter of full scale on both sides, mono or not.
         EXPECT_NEAR(PeakOf(out), 8192, 1000) << c.name;
         EXPECT_EQ(out[2000], out[2001]) << c.name;
+        Mix(400);  // to its end
+        // Lossy coders may pad a little; the length is now what really decoded.
+        EXPECT_NEAR(window->Length(), 300, 30) << c.name;
         delete window;
     }
 }
@@ -124,7 +128,9 @@ TEST_F(MusicFormatTest, GeneratedOggLoopsThroughTheMusicCheck) {
     EXPECT_EQ(PeakOf(Mix(50)), 0);  // not due yet
     clockMs = 1000 + length;
     RunMusicCheck();
-    EXPECT_EQ(engine.musicEndTime, 1000 + 2 * length);
+    // The next end is a length later: the length that really decoded.
+    EXPECT_NEAR(window->Length(), 700, 30);
+    EXPECT_EQ(engine.musicEndTime, 1000 + length + window->Length());
     EXPECT_GT(PeakOf(Mix(100)), 6000);  // from the start again
 }
 

@@ -1,7 +1,9 @@
 // Music looping by the engine clock, the music volume, and the movie player,
 // over a recording media window and a clock the test sets; then WAV music on
 // a real mixer.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -12,6 +14,7 @@
 #include "media/desktop/music_window.h"
 #include "media/desktop/sound_device.h"
 #include "media/desktop/sound_mixer.h"
+#include "media/tests/memory_probe.h"
 #include "media/tests/wav_builder.h"
 #include "runtime/engine_state.h"
 #include "runtime/errors.h"
@@ -243,13 +246,18 @@ TEST_F(MusicTest, CloseRequestDuringAMovieEndsTheProgram) {
     SetProgramEndHandler(nullptr);
 }
 
-TEST(MusicWave, GeneratedPieceLoopsThroughTheMusicCheck) {
+// The engine's sound output, pulled by the test, with the test's clock.
+void UseTestDevice(SoundDevice& device) {
     ResetMediaHooks();
     clockMs = 0;
     GetMediaHooks().timerMs = TestClock;
+    engine.soundDevice = device.CreateWithoutOutput() == 1 ? &device : nullptr;
+}
+
+TEST(MusicWave, GeneratedPieceLoopsThroughTheMusicCheck) {
     SoundDevice device;
-    ASSERT_EQ(device.CreateWithoutOutput(), 1);
-    engine.soundDevice = &device;
+    UseTestDevice(device);
+    ASSERT_TRUE(engine.soundDevice);
     // 200 ms of 44.1 kHz stereo: the player converts it to the output rate.
     WavSpec layout;
     layout.channels = 2;
@@ -291,6 +299,69 @@ TEST(MusicWave, UndecodableFilesOpenNoWindow) {
     for (const std::string& path : paths) {
         EXPECT_EQ(OpenMusicWindow(device.Mixer(), path.c_str()), nullptr) << path;
     }
+}
+
+// An hour of 8 kHz mono: one second of 8000 at the start, one of -8000 at
+// the end and silence between, which the file system stores as a hole.
+std::string WriteHourLongPiece() {
+    constexpr uint32_t kRate = 8000;
+    constexpr uint32_t kFrames = 3600 * kRate;
+    WavSpec layout;
+    layout.rate = kRate;
+    layout.dataSizeField = int64_t{kFrames} * 2;
+    const std::vector<uint8_t> start = MakeWav(layout, ConstantPcm16(8000, kRate));
+    const std::string path = WriteFile("hour.wav", start);
+    const size_t header = start.size() - size_t{kRate} * 2;
+    const std::vector<uint8_t> tail = ConstantPcm16(-8000, kRate);
+    const int fd = open(path.c_str(), O_WRONLY);
+    const bool written = fd >= 0 && ftruncate(fd, static_cast<off_t>(header + size_t{kFrames} * 2)) == 0 &&
+                         pwrite(fd, tail.data(), tail.size(), static_cast<off_t>(header + size_t{kFrames - kRate} * 2)) ==
+                             static_cast<ssize_t>(tail.size());
+    if (fd >= 0) close(fd);
+    EXPECT_TRUE(written);
+    return path;
+}
+
+TEST(MusicWave, HourLongPieceStartsAtOnceAndStreamsInLittleMemory) {
+    SoundDevice device;
+    UseTestDevice(device);
+    ASSERT_TRUE(engine.soundDevice);
+    const std::string path = WriteHourLongPiece();
+
+    // Decoded whole it would take 317 MB at the output rate.
+    const int64_t before = memprobe::ResidentKb();
+    PlayMusic(StrVal(path.c_str()));
+    ASSERT_NE(engine.musicWindow, 0u);
+    auto* window = reinterpret_cast<MediaWindow*>(engine.musicWindow);
+    EXPECT_EQ(window->Length(), 3600 * 1000);
+    EXPECT_EQ(engine.musicEndTime, 3600 * 1000);
+
+    SoundMixer& mixer = *device.Mixer();
+    std::vector<int16_t> out(2 * SoundDevice::kRate);
+    for (int second = 0; second < 3; ++second) mixer.Mix(out.data(), SoundDevice::kRate);
+    EXPECT_EQ(window->Position(), 3000);
+    EXPECT_EQ(out[0], 0);  // past the first second: the silence
+    if (before > 0) {
+        EXPECT_LT(memprobe::ResidentKb() - before, 16 * 1024);
+    }
+
+    // From the start again, as the music check restarts it.
+    window->SeekToStart();
+    window->Play();
+    mixer.Mix(out.data(), 100);
+    EXPECT_EQ(out[100], 8000);
+    // Far into the piece, as a movie's sound follows its pictures: the last
+    // second is there, read from the end of the file.
+    window->Stop();
+    mixer.SetPosition(0, static_cast<uint32_t>(3599.5 * SoundDevice::kRate));
+    window->Play();
+    mixer.Mix(out.data(), 100);
+    EXPECT_EQ(out[0], -8000);
+    EXPECT_EQ(window->Position(), 3599504);  // 100 frames on
+
+    StopMusic();
+    EXPECT_EQ(mixer.FreeVoiceCount(), mixer.VoiceCapacity());
+    engine.soundDevice = nullptr;
 }
 
 }  // namespace

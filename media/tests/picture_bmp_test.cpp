@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "media/bmp_reader.h"
+#include "media/tests/memory_probe.h"
 #include "picture_fixtures.h"
 
 namespace {
@@ -227,6 +228,33 @@ TEST(PictureRgbaImage, ReusesLargeEnoughBlocksAndClears) {
     ASSERT_TRUE(SizeRgbaImage(image, 5, 4));
     EXPECT_EQ(image.capacity, 80);
     EXPECT_FALSE(SizeRgbaImage(image, kMaxPictureSide + 1, 1));
+    EXPECT_EQ(image.pixels, nullptr);
+    // The pixel budget: 64 million pixels, whatever the shape.
+    EXPECT_TRUE(PictureWithinBudget(8000, 8000));
+    EXPECT_TRUE(PictureWithinBudget(kMaxPictureSide, 3906));
+    EXPECT_FALSE(PictureWithinBudget(8001, 8000));
+    EXPECT_FALSE(PictureWithinBudget(kMaxPictureSide, 3907));
+    EXPECT_FALSE(SizeRgbaImage(image, 8001, 8000));
+}
+
+TEST(PictureBmp, PicturesOverThePixelBudgetAreRefused) {
+    // 8192 x 8192 at 1 bit a pixel: 8 MB of file for 256 MB of picture.
+    BmpSpec s;
+    s.width = 8192;
+    s.height = 8192;
+    s.bits = 1;
+    s.palette = {0, 0, 0, 0, 255, 255, 255, 0};
+    s.pixelData.assign(size_t{8192 / 8} * 8192, 0xAA);
+    fixtures::ScratchFolder folder;
+    const std::string path = folder.Path("big.bmp");
+    ASSERT_TRUE(fixtures::WriteFile(path, fixtures::EncodeBmp(s)));
+    const bool measured = memprobe::ResetPeakResident();
+    const int64_t before = memprobe::ResidentKb();
+    RgbaImage image;
+    EXPECT_EQ(ReadBmpImage(image, path.c_str(), -1), 0);
+    if (measured) {
+        EXPECT_LT(memprobe::PeakResidentKb() - before, 16 * 1024);
+    }
     EXPECT_EQ(image.pixels, nullptr);
 }
 

@@ -3,7 +3,9 @@
 
 #include <png.h>
 #include <unistd.h>
+#include <zlib.h>
 
+#include <algorithm>
 #include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
@@ -71,6 +73,64 @@ std::vector<uint8_t> EncodePng(const PngSpec& layout) {
     png_write_image(png, rows.data());
     png_write_end(png, nullptr);
     png_destroy_write_struct(&png, &info);
+    return out;
+}
+
+namespace {
+
+void PutU32BigEndian(std::vector<uint8_t>& out, uint32_t v) {
+    for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<uint8_t>(v >> shift));
+}
+
+void PutPngChunk(std::vector<uint8_t>& out, const char* type, const uint8_t* data, size_t length) {
+    PutU32BigEndian(out, static_cast<uint32_t>(length));
+    const size_t start = out.size();
+    out.insert(out.end(), type, type + 4);
+    out.insert(out.end(), data, data + length);
+    PutU32BigEndian(out, static_cast<uint32_t>(crc32(0, out.data() + start, static_cast<uInt>(length + 4))));
+}
+
+// Deflates `count` zero bytes and ends the segment with a full flush, after
+// which the next segment refers to nothing before it.
+std::vector<uint8_t> DeflateZeros(z_stream& stream, size_t count, int flush) {
+    std::vector<uint8_t> zeros(count, 0);
+    std::vector<uint8_t> out(deflateBound(&stream, static_cast<uLong>(count)) + 64);
+    stream.next_in = zeros.data();
+    stream.avail_in = static_cast<uInt>(count);
+    stream.next_out = out.data();
+    stream.avail_out = static_cast<uInt>(out.size());
+    deflate(&stream, flush);
+    out.resize(out.size() - stream.avail_out);
+    return out;
+}
+
+}  // namespace
+
+std::vector<uint8_t> BlankGreyPng(int32_t width, int32_t height) {
+    std::vector<uint8_t> out = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    std::vector<uint8_t> header;
+    PutU32BigEndian(header, static_cast<uint32_t>(width));
+    PutU32BigEndian(header, static_cast<uint32_t>(height));
+    header.insert(header.end(), {8, 0, 0, 0, 0});  // 8-bit grey, not interlaced
+    PutPngChunk(out, "IHDR", header.data(), header.size());
+
+    // Every row is a filter byte 0 and width zero samples: all zeros.
+    const uint64_t total = static_cast<uint64_t>(height) * (static_cast<uint64_t>(width) + 1);
+    constexpr size_t kPiece = size_t{1} << 20;
+    z_stream stream{};
+    deflateInit(&stream, 9);
+    std::vector<uint8_t> data = DeflateZeros(stream, 0, Z_FULL_FLUSH);  // the zlib header
+    const std::vector<uint8_t> piece = DeflateZeros(stream, kPiece, Z_FULL_FLUSH);
+    for (uint64_t i = 0; i < total / kPiece; ++i) data.insert(data.end(), piece.begin(), piece.end());
+    std::vector<uint8_t> last = DeflateZeros(stream, static_cast<size_t>(total % kPiece), Z_FINISH);
+    deflateEnd(&stream);
+    // The check value must cover all the zeros, not only those deflated here.
+    last.resize(last.size() - 4);
+    data.insert(data.end(), last.begin(), last.end());
+    PutU32BigEndian(data, static_cast<uint32_t>((total % 65521) << 16 | 1));
+    for (size_t at = 0; at < data.size(); at += 65536)
+        PutPngChunk(out, "IDAT", data.data() + at, std::min<size_t>(65536, data.size() - at));
+    PutPngChunk(out, "IEND", nullptr, 0);
     return out;
 }
 

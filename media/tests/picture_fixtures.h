@@ -32,6 +32,11 @@ struct PngSpec {
 
 std::vector<uint8_t> EncodePng(const PngSpec& layout);
 
+// An 8-bit grey PNG of any size whose pixels are all 0, made in milliseconds
+// however large: its compressed data repeats one independently decodable
+// piece, so a many-gigapixel picture is a few hundred KB.
+std::vector<uint8_t> BlankGreyPng(int32_t width, int32_t height);
+
 // A BMP with the given header fields; rows hold the file rows (already padded).
 struct BmpSpec {
     int32_t width = 1;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "media/png_reader.h"
+#include "media/tests/memory_probe.h"
 #include "picture_fixtures.h"
 
 namespace {
@@ -190,6 +191,34 @@ TEST(PicturePng, OversizedHeaderIsRefused) {
     ASSERT_TRUE(fixtures::WriteFile(path, fixtures::EncodePng(s)));
     RgbaImage image;
     EXPECT_EQ(ReadPngImage(image, path.c_str(), -1), 0);
+}
+
+TEST(PicturePng, PicturesOverThePixelBudgetFailFromTheHeader) {
+    fixtures::ScratchFolder folder;
+    const std::string path = folder.Path("blank.png");
+    // The generator makes real pictures: a small one decodes to its zeros.
+    ASSERT_TRUE(fixtures::WriteFile(path, fixtures::BlankGreyPng(300, 200)));
+    RgbaImage image;
+    ASSERT_EQ(ReadPngImage(image, path.c_str(), -1), 1);
+    EXPECT_EQ(image.width, 300);
+    EXPECT_EQ(Pixel(image, 299, 199), (Rgba{0, 0, 0, 255}));
+
+    // A few hundred KB that would decode to 1 GB (or just over the budget):
+    // refused before any pixel memory is taken.
+    struct Case {
+        int32_t width, height;
+    } cases[] = {{16384, 16384}, {8001, 8000}, {16384, 3907}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
+        ASSERT_TRUE(fixtures::WriteFile(path, fixtures::BlankGreyPng(c.width, c.height)));
+        const bool measured = memprobe::ResetPeakResident();
+        const int64_t before = memprobe::ResidentKb();
+        EXPECT_EQ(ReadPngImage(image, path.c_str(), -1), 0);
+        if (measured) {
+            EXPECT_LT(memprobe::PeakResidentKb() - before, 16 * 1024);
+        }
+        EXPECT_EQ(image.width, 300);  // the picture held before is kept
+    }
 }
 
 }  // namespace

@@ -221,4 +221,75 @@ TEST(SoundMixerLoop, LoopingVoiceWrapsWithoutAGap) {
     EXPECT_EQ(mixer.Position(voice), 2u);
 }
 
+// A stream whose frame n holds the value n on both sides, `length` frames
+// long; it records the seeks the mixer asks for.
+class CountingStream : public SoundStream {
+public:
+    explicit CountingStream(uint32_t length) : length_(length) {}
+    int Read(int16_t* out, int frames) override {
+        int done = 0;
+        for (; done < frames && at_ < length_; ++done, ++at_) out[done * 2] = out[done * 2 + 1] = int16_t(at_);
+        return done;
+    }
+    uint32_t Tell() const override { return at_; }
+    bool Seek(uint32_t frame) override {
+        seeks.push_back(frame);
+        at_ = std::min(frame, length_);
+        return true;
+    }
+    uint32_t Frames() const override { return length_; }
+    std::vector<uint32_t> seeks;
+
+private:
+    uint32_t length_;
+    uint32_t at_ = 0;
+};
+
+std::vector<int16_t> LeftSide(const std::vector<int16_t>& stereo) {
+    std::vector<int16_t> left;
+    for (size_t i = 0; i < stereo.size(); i += 2) left.push_back(stereo[i]);
+    return left;
+}
+
+TEST(SoundMixerStream, PlaysLoopsSeeksAndStopsAtTheEnd) {
+    SoundMixer mixer(2);
+    auto stream = std::make_shared<CountingStream>(5);
+    const int voice = mixer.AllocateStreamVoice(stream);
+    ASSERT_GE(voice, 0);
+    EXPECT_EQ(mixer.Frames(voice), 5u);
+    EXPECT_EQ(mixer.DuplicateVoice(voice), -1);  // one stream, one position
+
+    // Looping: the end goes straight on into the start.
+    ASSERT_TRUE(mixer.Play(voice, true));
+    std::vector<int16_t> out(2 * 8, 0);
+    mixer.Mix(out.data(), 8);
+    EXPECT_EQ(LeftSide(out), (std::vector<int16_t>{0, 1, 2, 3, 4, 0, 1, 2}));
+    EXPECT_EQ(mixer.Position(voice), 3u);
+
+    // A position set on the main thread moves the stream when it is next mixed.
+    mixer.SetPosition(voice, 1);
+    EXPECT_TRUE(stream->seeks == (std::vector<uint32_t>{0}));
+    mixer.Play(voice, false);
+    mixer.Mix(out.data(), 8);
+    EXPECT_EQ(LeftSide(out), (std::vector<int16_t>{1, 2, 3, 4, 0, 0, 0, 0}));
+    EXPECT_EQ(stream->seeks.back(), 1u);
+    // Played out once: stopped and rewound; playing again starts over.
+    EXPECT_FALSE(mixer.IsPlaying(voice));
+    EXPECT_EQ(mixer.Position(voice), 0u);
+    mixer.Play(voice, false);
+    mixer.Mix(out.data(), 2);
+    EXPECT_EQ(out[0], 0);
+    EXPECT_EQ(out[2], 1);
+
+    // A looping voice over a stream that gives nothing stops instead of spinning.
+    auto empty = std::make_shared<CountingStream>(0);
+    const int silent = mixer.AllocateStreamVoice(empty);
+    mixer.Play(silent, true);
+    mixer.Mix(out.data(), 8);
+    EXPECT_FALSE(mixer.IsPlaying(silent));
+    mixer.FreeVoice(silent);
+    mixer.FreeVoice(voice);
+    EXPECT_EQ(stream.use_count(), 1);  // the mixer let go of it
+}
+
 }  // namespace

@@ -9,6 +9,7 @@ namespace audio {
 namespace {
 
 SDL_AudioDeviceID device = 0;
+int deviceFrames = 0;  // the buffer SDL reported when it opened the device
 MixFunction mixFunction = nullptr;
 void* mixUser = nullptr;
 
@@ -37,6 +38,7 @@ bool OpenAudioOut(int rate, int bufferFrames, MixFunction mix, void* user) {
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return false;
     }
+    deviceFrames = have.samples;
     SDL_PauseAudioDevice(device, 0);
     return true;
 }
@@ -45,9 +47,15 @@ void CloseAudioOut() {
     if (device == 0) return;
     SDL_CloseAudioDevice(device);
     device = 0;
+    deviceFrames = 0;
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
 bool AudioOutIsOpen() { return device != 0; }
+
+int AudioOutQueuedFrames() {
+    // Queued sound (SDL_QueueAudio) would come on top; this device takes none.
+    return device != 0 ? deviceFrames + static_cast<int>(SDL_GetQueuedAudioSize(device) / 4) : 0;
+}
 
 }  // namespace audio

@@ -1,48 +1,80 @@
-// Which keys or buttons read as down. A press is seen by at least one read,
-// and one released sooner than kMinPressMs after it began stays down until
-// then, so a tap sent by a script still spans a frame of the engine's reads.
+// Which keys or buttons read as down. Presses and releases wait in a short
+// queue per key. A change taken from the queue stays until a read in a later
+// frame (frames end at a buffer swap) has seen it, so the program's reads see
+// it even when the frame step's own poll took it after them; the next read
+// after that takes the next change. So a tap shorter than a frame is seen by
+// a whole frame's reads, and two taps within one frame read as two presses.
 #pragma once
 
 #include <cstdint>
 
 namespace platform {
 
-constexpr uint32_t kMinPressMs = 50;
-
 template <int N>
 class PressState {
 public:
-    void Press(int i, uint32_t timeMs) {
-        down_[i] = true;
-        unread_[i] = true;
-        releasePending_[i] = false;
-        pressedAt_[i] = timeMs;
-    }
-    void Release(int i, uint32_t timeMs) {
-        if (timeMs - pressedAt_[i] < kMinPressMs)
-            releasePending_[i] = true;
-        else
-            down_[i] = false;
-    }
-    // Whether key i reads as down now; the read sees a press once at least.
+    // Changes waiting per key; beyond that the oldest ones are dropped.
+    static constexpr int kQueueLength = 8;
+    // A wait that reads in a loop without showing frames still moves on:
+    // after this long the next change is taken without a new frame.
+    static constexpr uint32_t kLoopHoldMs = 50;
+
+    PressState() { Clear(); }
+
+    void Press(int i) { Queue(i, true); }
+    void Release(int i) { Queue(i, false); }
+
+    // A frame was shown: what this frame's reads took, the next frame's see.
+    void NextFrame() { ++frame_; }
+
+    // Whether key i reads as down.
     bool Read(int i, uint32_t nowMs) {
-        if (releasePending_[i] && nowMs - pressedAt_[i] >= kMinPressMs) {
-            releasePending_[i] = false;
-            down_[i] = false;
+        const bool seenSince = seenFrame_[i] != 0 && seenFrame_[i] != frame_;
+        if (waiting_[i] > 0 && (seenSince || nowMs - takenAt_[i] >= kLoopHoldMs)) {
+            down_[i] = (queue_[i] & 1) != 0;
+            queue_[i] = static_cast<uint8_t>(queue_[i] >> 1);
+            --waiting_[i];
+            takenFrame_[i] = frame_;
+            takenAt_[i] = nowMs;
+            seenFrame_[i] = 0;
+        } else if (seenFrame_[i] == 0 && takenFrame_[i] != frame_) {
+            seenFrame_[i] = frame_;
         }
-        const bool result = down_[i] || unread_[i];
-        unread_[i] = false;
-        return result;
+        return down_[i];
     }
+
+    // Forgets every key held and every change not yet read.
     void Clear() {
-        for (int i = 0; i < N; ++i) down_[i] = unread_[i] = releasePending_[i] = false;
+        for (int i = 0; i < N; ++i) {
+            down_[i] = false;
+            queue_[i] = 0;
+            waiting_[i] = 0;
+            seenFrame_[i] = kLongAgo;  // the next change is taken at once
+        }
     }
 
 private:
+    void Queue(int i, bool down) {
+        // A second press without a release between (or the reverse) changes nothing.
+        const bool last = waiting_[i] > 0 ? ((queue_[i] >> (waiting_[i] - 1)) & 1) != 0 : down_[i];
+        if (last == down) return;
+        if (waiting_[i] == kQueueLength) {
+            // The oldest press and release go together, so the reads still alternate.
+            queue_[i] = static_cast<uint8_t>(queue_[i] >> 2);
+            waiting_[i] -= 2;
+        }
+        if (down) queue_[i] = static_cast<uint8_t>(queue_[i] | (1u << waiting_[i]));
+        ++waiting_[i];
+    }
+
+    static constexpr uint32_t kLongAgo = 1;  // a frame before any read
+    uint32_t frame_ = kLongAgo + 1;
     bool down_[N] = {};
-    bool unread_[N] = {};
-    bool releasePending_[N] = {};
-    uint32_t pressedAt_[N] = {};
+    uint8_t queue_[N] = {};    // bit k: the state after the k-th waiting change
+    uint8_t waiting_[N] = {};  // changes in the queue
+    uint32_t takenFrame_[N] = {};  // the frame the current state was taken in
+    uint32_t seenFrame_[N] = {};   // a later frame that read it; 0: none yet
+    uint32_t takenAt_[N] = {};     // ms
 };
 
 }  // namespace platform

@@ -7,6 +7,7 @@
 #include <SDL2/SDL.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <map>
@@ -84,7 +85,18 @@ public:
         SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "0");
         SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
         videoReady_ = SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0;
-        if (!videoReady_) std::fprintf(stderr, "SDL video: %s\n", SDL_GetError());
+        if (!videoReady_) {
+            std::fprintf(stderr, "SDL video: %s\n", SDL_GetError());
+            return;
+        }
+        // Without a display SDL falls back to a driver that shows nothing; a
+        // program nobody can see is a program without a window.
+        const char* driver = SDL_GetCurrentVideoDriver();
+        if (!VideoDriverShowsWindows(driver, std::getenv("SDL_VIDEODRIVER"))) {
+            std::fprintf(stderr, "SDL video: no display (the \"%s\" driver shows nothing)\n", driver ? driver : "");
+            SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+            videoReady_ = false;
+        }
     }
 
     WindowHandle CreateWindow(const WindowSpec& layout) override {
@@ -242,6 +254,9 @@ public:
 
     void SwapBuffers(WindowHandle window) override {
         if (IsWindow(window)) SDL_GL_SwapWindow(ToSdl(window));
+        // A frame ends: the engine's next reads may take the next key changes.
+        keys_.NextFrame();
+        buttons_.NextFrame();
     }
 
     void* GetProcAddress(const char* name) override { return SDL_GL_GetProcAddress(name); }
@@ -479,9 +494,9 @@ private:
                     uint8_t dik = DikFromSdlScancode(event.key.keysym.scancode);
                     if (!dik || event.key.repeat) break;
                     if (event.type == SDL_KEYDOWN)
-                        keys_.Press(dik, event.key.timestamp);
+                        keys_.Press(dik);
                     else
-                        keys_.Release(dik, event.key.timestamp);
+                        keys_.Release(dik);
                     break;
                 }
                 case SDL_MOUSEMOTION:
@@ -496,9 +511,9 @@ private:
                     int button = ButtonIndex(event.button.button);
                     if (button < 0) break;
                     if (event.type == SDL_MOUSEBUTTONDOWN)
-                        buttons_.Press(button, event.button.timestamp);
+                        buttons_.Press(button);
                     else
-                        buttons_.Release(button, event.button.timestamp);
+                        buttons_.Release(button);
                     break;
                 }
                 case SDL_MOUSEWHEEL:
@@ -558,6 +573,20 @@ private:
 };
 
 }  // namespace
+
+bool VideoDriverShowsWindows(const char* driver, const char* requested) {
+    if (!driver) return false;
+    if (std::strcmp(driver, "offscreen") != 0 && std::strcmp(driver, "dummy") != 0) return true;
+    // SDL_VIDEODRIVER may list several drivers, separated by commas.
+    const size_t length = std::strlen(driver);
+    for (const char* name = requested; name && *name;) {
+        const char* end = std::strchr(name, ',');
+        const size_t nameLength = end ? static_cast<size_t>(end - name) : std::strlen(name);
+        if (nameLength == length && SDL_strncasecmp(name, driver, length) == 0) return true;
+        name = end ? end + 1 : nullptr;
+    }
+    return false;
+}
 
 WindowSystem* InstallSdlWindowSystem() {
     static SdlWindowSystem* system = new SdlWindowSystem();

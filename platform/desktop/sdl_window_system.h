@@ -8,4 +8,9 @@ namespace platform {
 // Installs the SDL2 window system (once per process) and returns it.
 WindowSystem* InstallSdlWindowSystem();
 
+// Whether SDL's video driver `driver` shows windows to a person. SDL's
+// off-screen and dummy drivers (its fallbacks when there is no display) only
+// count when `requested`, the SDL_VIDEODRIVER list (may be null), names them.
+bool VideoDriverShowsWindows(const char* driver, const char* requested);
+
 }  // namespace platform

@@ -4,7 +4,6 @@
 
 #include <SDL2/SDL.h>
 
-#include "platform/desktop/press_state.h"
 #include "platform/desktop/sdl_window_system.h"
 
 namespace {
@@ -54,6 +53,7 @@ TEST_F(InputSdlTest, MouseMotionButtonsAndWheelAreGathered) {
     platform::MouseMotion motion;
     uint32_t buttons = 0;
     system_->ReadMouse(&motion, &buttons);  // drop anything earlier
+    system_->SwapBuffers(window_);
     PushMotion(10, 20, 3, -4);
     PushMotion(15, 22, 5, 2);
     SDL_Event wheel{};
@@ -72,18 +72,53 @@ TEST_F(InputSdlTest, MouseMotionButtonsAndWheelAreGathered) {
     EXPECT_EQ(x, 15);
     EXPECT_EQ(y, 22);
 
-    // A click shorter than a frame is still seen, by the plain query too.
+    // A click shorter than a frame is still seen by the next frame's reads,
+    // by the plain query too; a change lasts into the frame after the one
+    // that took it, then the next change is taken.
     PushButton(SDL_BUTTON_RIGHT, false);
     PushButton(SDL_BUTTON_LEFT, true);
     PushButton(SDL_BUTTON_LEFT, false);
+    system_->SwapBuffers(window_);
     system_->ReadMouse(&motion, &buttons);
     EXPECT_EQ(buttons, platform::kMouseLeft | platform::kMouseRight);
     EXPECT_EQ(motion.dx, 0);
     EXPECT_TRUE(system_->AsyncKeyState(1));
-    SDL_Delay(platform::kMinPressMs + 5);
+    system_->SwapBuffers(window_);
+    system_->ReadMouse(&motion, &buttons);
+    EXPECT_EQ(buttons, platform::kMouseLeft);
+    system_->SwapBuffers(window_);
     system_->ReadMouse(&motion, &buttons);
     EXPECT_EQ(buttons, 0u);
     EXPECT_FALSE(system_->AsyncKeyState(1));
+}
+
+TEST_F(InputSdlTest, TwoQuickClicksAreTwoPresses) {
+    platform::MouseMotion motion;
+    uint32_t buttons = 0;
+    system_->ReadMouse(&motion, &buttons);
+    // Two clicks 40 ms apart, both before the next frame reads the mouse.
+    const uint32_t start = SDL_GetTicks();
+    const uint32_t times[4] = {start, start + 10, start + 40, start + 50};
+    for (int i = 0; i < 4; ++i) {
+        SDL_Event event{};
+        event.type = i % 2 == 0 ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+        event.button.windowID = id_;
+        event.button.button = SDL_BUTTON_LEFT;
+        event.common.timestamp = times[i];
+        SDL_PushEvent(&event);
+    }
+    // One read a frame; a fresh press toggles, as the game's pick does.
+    bool wasDown = false;
+    int toggles = 0;
+    for (int frame = 0; frame < 10; ++frame) {
+        system_->SwapBuffers(window_);
+        ASSERT_TRUE(system_->ReadMouse(&motion, &buttons));
+        const bool down = (buttons & platform::kMouseLeft) != 0;
+        if (down && !wasDown) ++toggles;
+        wasDown = down;
+    }
+    EXPECT_EQ(toggles, 2);
+    EXPECT_FALSE(wasDown);
 }
 
 TEST_F(InputSdlTest, KeysGiveTheirCharacters) {

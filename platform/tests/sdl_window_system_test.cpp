@@ -85,35 +85,117 @@ TEST_F(SdlWindowSystemTest, FocusChangesBecomeActivation) {
     EXPECT_EQ(activations.back(), 1u);
 }
 
-TEST_F(SdlWindowSystemTest, KeysFillTheStateByScanCodeAndTapsAreSeenOnce) {
+TEST_F(SdlWindowSystemTest, KeysFillTheStateByScanCodeAndEveryChangeIsReadOnce) {
     uint8_t state[256];
     PushKey(SDL_SCANCODE_LEFT, true);
     system_->GetKeyboardState(state);
     EXPECT_EQ(state[203], 0x80);
-    SDL_Delay(platform::kMinPressMs + 5);
+    system_->SwapBuffers(window_);
+    system_->GetKeyboardState(state);
+    EXPECT_EQ(state[203], 0x80);  // held
     PushKey(SDL_SCANCODE_LEFT, false);
+    system_->SwapBuffers(window_);
     system_->GetKeyboardState(state);
     EXPECT_EQ(state[203], 0);
 
-    // A tap shorter than the minimum press stays down until that time has
-    // passed, and a read after it still sees the tap once.
-    PushKey(SDL_SCANCODE_ESCAPE, true);
-    PushKey(SDL_SCANCODE_ESCAPE, false);
-    system_->GetKeyboardState(state);
-    EXPECT_EQ(state[1], 0x80);
-    system_->GetKeyboardState(state);
-    EXPECT_EQ(state[1], 0x80);
-    SDL_Delay(platform::kMinPressMs + 5);
-    system_->GetKeyboardState(state);
-    EXPECT_EQ(state[1], 0);
+    // Taps within one frame: each press and each release is seen by the
+    // reads of a frame after the one that took it (so by two frames at
+    // most), in order, so two taps read as two presses.
+    struct Case {
+        SDL_Scancode key;
+        uint8_t dik;
+        int taps;
+    } cases[] = {{SDL_SCANCODE_ESCAPE, 1, 1}, {SDL_SCANCODE_SPACE, 57, 2}, {SDL_SCANCODE_A, 30, 3}};
+    for (const Case& c : cases) {
+        for (int i = 0; i < c.taps; ++i) {
+            PushKey(c.key, true);
+            PushKey(c.key, false);
+        }
+        std::vector<uint8_t> reads;
+        for (int i = 0; i < 4 * c.taps + 2; ++i) {
+            system_->SwapBuffers(window_);
+            system_->GetKeyboardState(state);
+            reads.push_back(state[c.dik]);
+        }
+        std::vector<uint8_t> expected;
+        for (int i = 0; i < c.taps; ++i) expected.insert(expected.end(), {0x80, 0x80, 0, 0});
+        expected.insert(expected.end(), {0, 0});
+        EXPECT_EQ(reads, expected) << int(c.dik);
+    }
+}
 
-    PushKey(SDL_SCANCODE_SPACE, true);
-    PushKey(SDL_SCANCODE_SPACE, false);
-    SDL_Delay(platform::kMinPressMs + 5);
-    system_->GetKeyboardState(state);
-    EXPECT_EQ(state[57], 0x80);
-    system_->GetKeyboardState(state);
-    EXPECT_EQ(state[57], 0);
+TEST(PressState, ReadsInOneFrameAgreeAndALaterFrameSeesEachChange) {
+    platform::PressState<2> keys;
+    const uint32_t now = 1000;
+    // A tap of key 1 before a frame in which the program asks "key 0 minus
+    // key 1" with two reads: both reads see the press.
+    keys.Press(1);
+    keys.Release(1);
+    EXPECT_FALSE(keys.Read(0, now));
+    EXPECT_TRUE(keys.Read(1, now));
+    EXPECT_TRUE(keys.Read(1, now + 20));
+    keys.NextFrame();
+    EXPECT_TRUE(keys.Read(1, now + 21));  // seen by a later frame too
+    keys.NextFrame();
+    EXPECT_FALSE(keys.Read(1, now + 40));  // then the release
+
+    // The frame step's poll at the end of a frame takes a tap the program's
+    // reads of that frame missed; the program's reads of the next frame see it.
+    EXPECT_FALSE(keys.Read(0, now + 41));  // the program's read
+    keys.Press(0);
+    keys.Release(0);
+    EXPECT_TRUE(keys.Read(0, now + 42));  // the frame step's poll
+    keys.NextFrame();
+    EXPECT_TRUE(keys.Read(0, now + 43));  // the program's read
+
+    // A wait that reads in a loop without frames sees the release after a while.
+    keys.Press(1);
+    keys.Release(1);
+    keys.NextFrame();
+    EXPECT_TRUE(keys.Read(1, now));
+    EXPECT_TRUE(keys.Read(1, now + platform::PressState<2>::kLoopHoldMs - 1));
+    EXPECT_FALSE(keys.Read(1, now + platform::PressState<2>::kLoopHoldMs));
+}
+
+TEST(PressState, ALongBurstKeepsTheLastStateAndAlternates) {
+    platform::PressState<1> keys;
+    for (int i = 0; i < 20; ++i) {
+        keys.Press(0);
+        keys.Release(0);
+    }
+    keys.Press(0);
+    keys.Press(0);  // no release between: one press
+    std::vector<bool> reads;
+    for (int i = 0; i < 2 * platform::PressState<1>::kQueueLength + 4; i += 2) {
+        keys.NextFrame();
+        reads.push_back(keys.Read(0, 0));
+        keys.NextFrame();
+        EXPECT_EQ(keys.Read(0, 0), reads.back());  // each change lasts into the next frame
+    }
+    // The reads alternate while changes wait, then the key stays held.
+    size_t settled = 1;
+    while (settled < reads.size() && reads[settled] != reads[settled - 1]) ++settled;
+    EXPECT_GE(settled, static_cast<size_t>(platform::PressState<1>::kQueueLength - 1));
+    for (size_t i = settled - 1; i < reads.size(); ++i) EXPECT_TRUE(reads[i]) << i;
+    keys.Clear();
+    EXPECT_FALSE(keys.Read(0, 0));
+}
+
+TEST(SdlVideoDriver, FallbackDriversCountOnlyWhenAskedFor) {
+    struct Case {
+        const char* driver;
+        const char* requested;
+        bool shows;
+    } cases[] = {
+        {"x11", nullptr, true},           {"wayland", "", true},
+        {"offscreen", nullptr, false},    {"dummy", nullptr, false},
+        {"offscreen", "x11", false},      {"offscreen", "offscreen", true},
+        {"dummy", "DUMMY", true},         {"dummy", "x11,dummy", true},
+        {"dummy", "dummyx,x11", false},   {nullptr, "dummy", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(platform::VideoDriverShowsWindows(c.driver, c.requested), c.shows)
+            << (c.driver ? c.driver : "null") << " / " << (c.requested ? c.requested : "null");
 }
 
 TEST(DikScancodes, ExtendedKeysCarryTheHighBit) {
