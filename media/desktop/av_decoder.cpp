@@ -4,8 +4,6 @@
 // data stops decoding simply ends there.
 #include "media/desktop/av_decoder.h"
 
-#include "media/rgba_image.h"
-
 #include <algorithm>
 #include <cmath>
 #include <string>
@@ -17,6 +15,8 @@ extern "C" {
 #include <libswresample/swresample.h>
 #include <libswscale/swscale.h>
 }
+
+#include "media/rgba_image.h"
 
 namespace {
 
@@ -38,7 +38,7 @@ bool WithinPictureBudget(int width, int height) {
 bool StatesPictureBeyondBudget(const AVFormatContext* format) {
     for (unsigned i = 0; i < format->nb_streams; ++i) {
         const AVCodecParameters* par = format->streams[i]->codecpar;
-        if (par->codec_type != AVMEDIA_TYPE_VIDEO || (par->width == 0 && par->height == 0)) continue;
+        if (par->codec_type != AVMEDIA_TYPE_VIDEO || par->width == 0 || par->height == 0) continue;
         if (!WithinPictureBudget(par->width, par->height)) return true;
     }
     return false;

@@ -11,7 +11,8 @@
 
 // Decodes the first audio track of a file into interleaved 16-bit stereo at
 // `rate`. False when the file cannot be opened, has no audio track, nothing
-// of it decodes, or the result would exceed `maxFrames`.
+// of it decodes, the result would exceed `maxFrames`, or its header states
+// pictures beyond the pixel budget of pictures (kMaxPicturePixels).
 bool DecodeAudioFile(const char* path, int rate, size_t maxFrames, std::vector<int16_t>* samples);
 
 // The video track of a file, decoded frame by frame in presentation order.
@@ -20,7 +21,8 @@ public:
     // Pictures larger than this on a side are scaled down to fit.
     static constexpr int32_t kMaxSide = 4096;
 
-    // Null when the file has no video track that decodes.
+    // Null when the file has no video track that decodes, or its pictures
+    // are beyond the pixel budget of pictures (kMaxPicturePixels).
     static std::unique_ptr<VideoDecoder> Open(const char* path);
     ~VideoDecoder();
     VideoDecoder(const VideoDecoder&) = delete;
