@@ -78,7 +78,7 @@ void AdvanceFrame() {
         engine.inputDevice->newSample = 1;
         InputDevice& input = *engine.inputDevice;
         if (engine.escEndsProgram && (input.KeyDown(129) || input.KeyDown(1))) EndFromFrameStep();
-        if (input.KeyDown(56) && input.KeyDown(62)) EndFromFrameStep();
+        if (input.CloseKeysDown()) EndFromFrameStep();
     }
 
     if (engine.rainbows3D) engine.rainbows3D->SetShadowPass(false);

@@ -15,6 +15,10 @@ using SharedFunction = void (*)();
 SharedLibrary OpenSharedLibrary(const char* name);
 // Null when the library has no function of that name (case kept).
 SharedFunction FindSharedFunction(SharedLibrary library, const char* name);
+// As FindSharedFunction, but null unless the library itself defines the
+// function: a name that only the libraries it depends on define (the C
+// library's malloc, say) is not its own.
+SharedFunction FindOwnFunction(SharedLibrary library, const char* name);
 // Null does nothing.
 void CloseSharedLibrary(SharedLibrary library);
 

@@ -3,6 +3,7 @@
 #include "platform/shared_library.h"
 
 #include <dlfcn.h>
+#include <link.h>
 
 #include <cstring>
 
@@ -37,6 +38,21 @@ SharedFunction FindSharedFunction(SharedLibrary library, const char* name) {
     static_assert(sizeof(function) == sizeof(address), "function and data pointers differ in size");
     std::memcpy(&function, &address, sizeof(function));
     return function;
+}
+
+SharedFunction FindOwnFunction(SharedLibrary library, const char* name) {
+    SharedFunction function = FindSharedFunction(library, name);
+    if (function == nullptr) return nullptr;
+    // dlsym also searches the library's dependencies: the object that holds
+    // the address must be the library itself.
+    link_map* own = nullptr;
+    if (dlinfo(library, RTLD_DI_LINKMAP, &own) != 0 || own == nullptr) return nullptr;
+    void* address = nullptr;
+    std::memcpy(&address, &function, sizeof(address));
+    Dl_info info{};
+    link_map* holder = nullptr;
+    if (dladdr1(address, &info, reinterpret_cast<void**>(&holder), RTLD_DL_LINKMAP) == 0) return nullptr;
+    return holder == own ? function : nullptr;
 }
 
 void CloseSharedLibrary(SharedLibrary library) {

@@ -129,6 +129,9 @@ public:
     virtual void DeleteGlContext(GlContext context) = 0;
     virtual void SwapBuffers(WindowHandle window) = 0;
     virtual void* GetProcAddress(const char* name) = 0;
+    // Whether the GL library itself defines the named function: GetProcAddress
+    // may hand out a stub for any name, and the process exports many others.
+    virtual bool GlLibraryDefines(const char* name) = 0;
     // The window-system extension list (the multisample pixel-format query).
     virtual const char* WindowSystemExtensions() = 0;
     // Finds a multisample pixel format with exactly the given count; 0 = none.

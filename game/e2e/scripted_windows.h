@@ -81,6 +81,7 @@ public:
     bool MakeCurrent(WindowHandle w, platform::GlContext c) override { return inner->MakeCurrent(w, c); }
     void DeleteGlContext(platform::GlContext c) override { inner->DeleteGlContext(c); }
     void* GetProcAddress(const char* name) override { return inner->GetProcAddress(name); }
+    bool GlLibraryDefines(const char* name) override { return inner->GlLibraryDefines(name); }
     const char* WindowSystemExtensions() override { return inner->WindowSystemExtensions(); }
     int ChooseMultisampleFormat(int samples) override { return inner->ChooseMultisampleFormat(samples); }
     void ShowCursor(bool visible) override { inner->ShowCursor(visible); }

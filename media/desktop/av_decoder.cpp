@@ -16,6 +16,8 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
+#include "media/rgba_image.h"
+
 namespace {
 
 // Sanity limits on what a file may state about itself.
@@ -23,6 +25,24 @@ constexpr int kMaxChannels = 32;
 constexpr int kMaxSampleRate = 1000000;
 constexpr int kMaxSourceSide = 16384;
 constexpr int kRowSlack = 64;  // bytes
+
+// Whether a picture of the stated size stays within the sides and the pixel
+// budget that decoded pictures have.
+bool WithinPictureBudget(int width, int height) {
+    return width >= 1 && height >= 1 && width <= kMaxSourceSide && height <= kMaxSourceSide &&
+           int64_t{width} * height <= kMaxPicturePixels;
+}
+
+// Whether the header states a picture beyond the budget in any video stream;
+// a size the header leaves open (0) is checked once the stream is analysed.
+bool StatesPictureBeyondBudget(const AVFormatContext* format) {
+    for (unsigned i = 0; i < format->nb_streams; ++i) {
+        const AVCodecParameters* par = format->streams[i]->codecpar;
+        if (par->codec_type != AVMEDIA_TYPE_VIDEO || par->width == 0 || par->height == 0) continue;
+        if (!WithinPictureBudget(par->width, par->height)) return true;
+    }
+    return false;
+}
 
 // A media player shows no error messages of its own; neither does FFmpeg here.
 void QuietLogs() {
@@ -76,6 +96,9 @@ struct TrackReader {
         av_dict_free(&options);
         if (opened < 0) return false;
         format.reset(raw);
+        // The analysis below decodes pictures: a file whose pictures would
+        // break the budget is refused from its header first, sound and all.
+        if (StatesPictureBeyondBudget(raw)) return false;
         if (avformat_find_stream_info(raw, nullptr) < 0) return false;
         const AVCodec* decoder = nullptr;
         stream = av_find_best_stream(raw, type, -1, -1, &decoder, 0);
@@ -395,8 +418,7 @@ std::unique_ptr<VideoDecoder> VideoDecoder::Open(const char* path) {
     s->path = path;
     if (!s->OpenTrack()) return nullptr;
     const AVCodecParameters* par = s->track.Stream()->codecpar;
-    if (par->width < 1 || par->height < 1 || par->width > kMaxSourceSide || par->height > kMaxSourceSide)
-        return nullptr;
+    if (!WithinPictureBudget(par->width, par->height)) return nullptr;
     s->sourceWidth = par->width;
     s->sourceHeight = par->height;
     const double shrink = std::min(1.0, static_cast<double>(kMaxSide) / std::max(par->width, par->height));
@@ -440,8 +462,7 @@ bool VideoDecoder::DecodeNext(double* timeMs) {
 const uint8_t* VideoDecoder::ConvertFrame() {
     State& s = *state;
     const AVFrame* f = s.track.frame.get();
-    if (!s.haveFrame || f->width < 1 || f->height < 1 || f->width > kMaxSourceSide || f->height > kMaxSourceSide)
-        return s.haveFrame ? s.pixels.data() : nullptr;
+    if (!s.haveFrame || !WithinPictureBudget(f->width, f->height)) return s.haveFrame ? s.pixels.data() : nullptr;
     // The picture's size or format may change midway; the output size never does.
     s.scaler.reset(sws_getCachedContext(s.scaler.release(), f->width, f->height,
                                         static_cast<AVPixelFormat>(f->format), s.width, s.height,

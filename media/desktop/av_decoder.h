@@ -15,8 +15,9 @@
 // time as it is read, so memory stays small whatever the length.
 class AudioStream : public SoundStream {
 public:
-    // Null when the file cannot be opened, has no audio track, or its first
-    // sound does not decode.
+    // Null when the file cannot be opened, has no audio track, its first
+    // sound does not decode, or its header states pictures beyond the pixel
+    // budget of pictures (kMaxPicturePixels).
     static std::unique_ptr<AudioStream> Open(const char* path, int rate);
     ~AudioStream() override;
     AudioStream(const AudioStream&) = delete;
@@ -43,7 +44,8 @@ public:
     // Pictures larger than this on a side are scaled down to fit.
     static constexpr int32_t kMaxSide = 4096;
 
-    // Null when the file has no video track that decodes.
+    // Null when the file has no video track that decodes, or its pictures
+    // are beyond the pixel budget of pictures (kMaxPicturePixels).
     static std::unique_ptr<VideoDecoder> Open(const char* path);
     ~VideoDecoder();
     VideoDecoder(const VideoDecoder&) = delete;

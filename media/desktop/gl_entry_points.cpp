@@ -1,8 +1,6 @@
 // Fetches the extension entry points by name through the window system.
 #include "media/desktop/gl_entry_points.h"
 
-#include <dlfcn.h>
-
 #include <cstring>
 
 #include "platform/window_system.h"
@@ -55,6 +53,5 @@ void LoadGlEntryPoints() {
 
 bool GlEntryPointExists(const char* name) {
     if (!name || !*name) return false;
-    if (!platform::Windows().GetProcAddress(name)) return false;
-    return dlsym(RTLD_DEFAULT, name) != nullptr;
+    return platform::Windows().GetProcAddress(name) && platform::Windows().GlLibraryDefines(name);
 }

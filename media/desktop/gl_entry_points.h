@@ -43,6 +43,6 @@ extern GlEntryPoints gl;
 void LoadGlEntryPoints();
 
 // Whether the driver really offers the named entry point. The GL dispatch
-// hands out a stub for any name, so the name must also be a function the
-// GL library exports.
+// hands out a stub for any name, so the name must also be a function of the
+// GL library itself (not of the C library or another the process loaded).
 bool GlEntryPointExists(const char* name);

@@ -175,6 +175,8 @@ bool InputDevice::KeyDown(int32_t scanCode) {
     return Windows().AsyncKeyState(scanCodeTable[key]);
 }
 
+bool InputDevice::CloseKeysDown() { return KeyDown(56) && KeyDown(62); }
+
 void InputDevice::TakeCursorSample(MouseSample& sample) {
     int x = mouseX, y = mouseY;
     Windows().GetCursorPosition(window, &x, &y);

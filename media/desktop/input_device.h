@@ -39,6 +39,9 @@ public:
     // The key test on the state just polled: bit 7 of the key's byte, or the
     // plain key query through the scan-code table without a keyboard device.
     bool KeyDown(int32_t scanCode);
+    // Alt+F4 (left Alt and F4) on the state just polled: the keys that end the
+    // program wherever the engine reads the keyboard, whatever the ESC setting.
+    bool CloseKeysDown();
 
     // 1, or 0 when the mouse device is lost and cannot be acquired again.
     uint8_t ReadMouseDevice(MouseSample& sample);
@@ -83,5 +86,5 @@ private:
     void TakeCursorSample(MouseSample& sample);
 };
 
-// Points the media hooks (typed key, mouse click, pointer) at the engine's input object.
+// Points the media hooks (typed key, mouse click, Alt+F4, pointer) at the engine's input object.
 void ConnectInputMediaHooks();

@@ -1,5 +1,5 @@
 // Points the sound and movie hooks at the engine's input object, so music and
-// movies see typed keys, clicks and the mouse pointer.
+// movies see typed keys, clicks, Alt+F4 and the mouse pointer.
 #include "media/desktop/input_device.h"
 #include "media/desktop/media_hooks.h"
 #include "runtime/engine_state.h"
@@ -7,6 +7,11 @@
 namespace {
 
 bool TypedKey() { return engine.inputDevice && engine.inputDevice->TypedCharPending() != 0; }
+bool CloseKeys() {
+    if (!engine.inputDevice) return false;
+    engine.inputDevice->PollKeyboard();
+    return engine.inputDevice->CloseKeysDown();
+}
 bool MouseButton() { return engine.inputDevice && engine.inputDevice->AnyMouseButtonDown() != 0; }
 bool PointerShown() { return engine.inputDevice && engine.inputDevice->pointerVisible != 0; }
 void ShowPointer(bool visible) {
@@ -19,6 +24,7 @@ void ConnectInputMediaHooks() {
     MediaHooks& hooks = GetMediaHooks();
     hooks.typedCharPending = TypedKey;
     hooks.anyMouseButtonDown = MouseButton;
+    hooks.closeKeysDown = CloseKeys;
     hooks.pointerVisible = PointerShown;
     hooks.showMousePointer = ShowPointer;
 }

@@ -52,6 +52,7 @@ MediaHooks Defaults() {
     hooks.timerMs = EngineTimerMs;
     hooks.typedCharPending = NoInput;
     hooks.anyMouseButtonDown = NoInput;
+    hooks.closeKeysDown = NoInput;
     hooks.dispatchPendingMessages = PumpMessages;
     hooks.pointerVisible = PointerShown;
     hooks.showMousePointer = ShowPointer;

@@ -147,6 +147,12 @@ int PlayMovieFile(StrVal& file, bool loop) {
         for (;;) {
             const int32_t position = window->Position();
             if (InputPending(hooks)) break;
+            // The frame step does not run during a movie: its Alt+F4 rule is checked here.
+            if (hooks.closeKeysDown()) {
+                window->Stop();
+                delete window;
+                EndProgramNormally();
+            }
             RunMusicCheck();
             if (!hooks.dispatchPendingMessages()) {
                 window->Stop();

@@ -131,6 +131,10 @@ public:
     // Gives the sprite an empty picture of width x height and makes target
     // draw into it; 0 (nothing changed) when the size is beyond the GL's limit.
     uint8_t CreateOffscreenScreen(int32_t target, int32_t sprite, int32_t width, int32_t height);
+    // The height that read-backs count rows up from: the current screen's
+    // picture while it is drawn through its framebuffer, else the window's
+    // (the copy path draws into the window's top-left corner).
+    int32_t DrawingSurfaceHeight() const;
     // The alpha-mode command's blending: 0 off (alpha 1), > 0 additive,
     // < 0 translucent, at |alpha| capped at 1.
     void ApplyAlphaMode(float alpha);

@@ -116,13 +116,7 @@ uint8_t OpenGLRainbows::TestMaskOverlap(int32_t s1, int32_t x1, int32_t y1, int3
 
 uint32_t OpenGLRainbows::ReadScreenPixel(int32_t x, int32_t y) {
     uint8_t rgb[3] = {0, 0, 0};
-    // A target's framebuffer is bound while it is drawn into; on the copy path
-    // the drawing is in the window's top-left corner, so rows count from the
-    // window's top.
-    int32_t rows = height;
-    if (currentTarget >= 0 && currentTarget < kRenderTargets && UsesFramebuffer(renderTargets[currentTarget]))
-        rows = renderTargets[currentTarget].height;
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(x, rows - 1 - y, 1, 1, GL_RGB, GL_UNSIGNED_BYTE, rgb);
+    glReadPixels(x, DrawingSurfaceHeight() - 1 - y, 1, 1, GL_RGB, GL_UNSIGNED_BYTE, rgb);
     return rgb[0] | (rgb[1] << 8) | (rgb[2] << 16);
 }

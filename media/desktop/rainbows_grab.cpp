@@ -62,7 +62,7 @@ uint8_t OpenGLRainbows::GrabScreenToSprite(int32_t sprite, int32_t x, int32_t y,
         glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, tw, th, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
     }
 
-    const int32_t windowRow = height - y - h;
+    const int32_t windowRow = DrawingSurfaceHeight() - y - h;
     if (FrameBufferAlphaBits() > 0) {
         glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, x, windowRow, w, h);
     } else if (SizeRgbaImage(grabScratch, tw, th)) {

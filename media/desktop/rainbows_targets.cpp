@@ -149,6 +149,14 @@ void OpenGLRainbows::EndOffscreenDrawing() {
     currentTarget = -1;
 }
 
+int32_t OpenGLRainbows::DrawingSurfaceHeight() const {
+    if (currentTarget < 0 || currentTarget >= kRenderTargets) return height;
+    const RenderTarget& record = renderTargets[currentTarget];
+    // The framebuffer is the texture's size; the picture fills its bottom rows.
+    if (!UsesFramebuffer(record) || !IsSpriteSlot(record.sprite)) return height;
+    return sprites[record.sprite].imageHeight;
+}
+
 uint8_t OpenGLRainbows::CreateOffscreenScreen(int32_t target, int32_t sprite, int32_t w, int32_t h) {
     if (target < 0 || target >= kRenderTargets || !IsSpriteSlot(sprite)) return 0;
     GLint maxSize = 0;

@@ -46,6 +46,35 @@ TEST(GlWindow, OpensAWindowWithItsContextAndEntryPoints) {
     EXPECT_EQ(pixel[0], 0);
 }
 
+// "GLEXT:" answers 1 only for functions of the GL library itself: the window
+// system hands out a stub for any name, and the process exports many others.
+TEST(GlWindow, GlExtAnswersOnlyTheGlLibrarysOwnFunctions) {
+    platform::InstallSdlWindowSystem();
+    SetGameWindowProc(IgnoreMessages);
+    OpenGLRainbows renderer;
+    ASSERT_EQ(renderer.CreateGameWindow(0, 320, 240, 0, 60, 0), 1) << "needs a display (xvfb-run)";
+    SetGlExtensionQuery(GlEntryPointExists);
+    const struct Case {
+        const char* key;
+        const char* answer;
+    } cases[] = {
+        {"GLEXT:glBegin", "1"},
+        {"GLEXT:glActiveTextureARB", "1"},
+        {"glext:glBindFramebufferEXT", "1"},  // the name is looked up as written
+        {"GLEXT:glbindframebufferext", "0"},
+        {"GLEXT:glFooBarEXT", "0"},
+        {"GLEXT:malloc", "0"},
+        {"GLEXT:system", "0"},
+        {"GLEXT:SDL_Init", "0"},
+        {"GLEXT:", "0"},
+    };
+    for (const Case& c : cases) {
+        StrVal key(c.key);
+        EXPECT_STREQ(StrValCStr(GetPlatformInfo(key)), c.answer) << c.key;
+    }
+    SetGlExtensionQuery(nullptr);
+}
+
 TEST(GlWindow, MultisampleRequestsFallBackByHalving) {
     platform::InstallSdlWindowSystem();
     SetGameWindowProc(IgnoreMessages);

@@ -14,6 +14,8 @@
 #include "media/commands/input_commands.h"
 #include "media/desktop/input_device.h"
 #include "media/desktop/media_hooks.h"
+#include "media/desktop/media_window.h"
+#include "media/desktop/music.h"
 #include "platform/host.h"
 #include "platform/testing/fake_clock.h"
 #include "platform/testing/fake_window_system.h"
@@ -311,6 +313,62 @@ TEST_F(InputTest, InputHooksReachTheInputObject) {
     windows_.SetKey(kB, true);
     EXPECT_TRUE(hooks.typedCharPending());
     EXPECT_FALSE(hooks.typedCharPending());
+    ResetMediaHooks();
+}
+
+// A movie that plays for 4 s of its own clock, 40 ms a picture.
+class CountingMovie : public MediaWindow {
+public:
+    explicit CountingMovie(int* open) : open_(open) { ++*open_; }
+    ~CountingMovie() override { --*open_; }
+    int32_t Length() override { return 4000; }
+    int32_t Start() override { return 0; }
+    int32_t Position() override { return position_; }
+    int32_t Play() override { return 0; }
+    void SeekToStart() override { position_ = 0; }
+    void Stop() override {}
+    void SetVolume(int32_t) override {}
+    MediaRect SourceRect() override { return MediaRect{0, 0, 320, 240}; }
+    void PutDestRect(const MediaRect&) override {}
+    void Present() override { position_ += 40; }
+
+private:
+    int* open_;
+    int32_t position_ = 0;
+};
+
+int openMovies = 0;
+int AnyFileFound(ArchiveReader*, const char*, char*) { return 1; }
+MediaWindow* OpenCountingMovie(const char*, WindowHandle) { return new CountingMovie(&openMovies); }
+
+// Alt+F4 ends the program while a movie plays, as the frame step's rule does
+// elsewhere: a normal end, with the movie closed first. Either key alone does not.
+TEST_F(InputTest, AltF4EndsTheProgramDuringAMovie) {
+    constexpr int kAlt = 56, kF4 = 62;
+    Start();
+    ConnectInputMediaHooks();
+    MediaHooks& hooks = GetMediaHooks();
+    hooks.resolveMediaFile = AnyFileFound;
+    hooks.openMovieWindow = OpenCountingMovie;
+    hooks.dispatchPendingMessages = [] { return true; };
+    const struct Case {
+        std::vector<int> keys;
+        bool ends;
+    } cases[] = {{{kAlt}, false}, {{kF4}, false}, {{kAlt, kF4}, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.keys.size() == 2 ? "Alt+F4" : c.keys[0] == kAlt ? "Alt" : "F4");
+        for (int key : c.keys) windows_.SetKey(key, true);
+        engine.errorCode = kErrorFile;
+        StrVal name("intro.avi");
+        if (c.ends) {
+            EXPECT_THROW(PlayMovieFile(name, false), ProgramEnded);
+            EXPECT_EQ(engine.errorCode, kErrorNone);
+        } else {
+            EXPECT_EQ(PlayMovieFile(name, false), 0);
+        }
+        EXPECT_EQ(openMovies, 0);
+        for (int key : c.keys) windows_.SetKey(key, false);
+    }
     ResetMediaHooks();
 }
 

@@ -5,6 +5,7 @@
 #include <GL/gl.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -16,6 +17,7 @@
 #include "media/desktop/music.h"
 #include "media/desktop/sound_device.h"
 #include "media/desktop/sound_mixer.h"
+#include "media/rgba_image.h"
 #include "media/tests/av_encoder.h"
 #include "media/tests/wav_builder.h"
 #include "runtime/engine_state.h"
@@ -231,6 +233,55 @@ TEST_F(MovieTest, BrokenFilesAnswer3AndCutFilesPlayWhatDecodes) {
         EXPECT_LT(seen.size(), kFrames.size()) << c.name;
         for (size_t i = 0; i < seen.size(); ++i)
             EXPECT_TRUE(NearRgb(seen[i].top, ToRgb(kFrames[i].top), 1)) << c.name << " " << i;
+    }
+}
+
+// A movie whose header states pictures beyond the pixel budget of pictures
+// is refused before any of it is decoded, sound track and all. The file is a
+// small movie whose stated size is raised afterwards (the run-length coder
+// decodes its lines into a picture of whatever size the header gives).
+TEST_F(MovieTest, PicturesBeyondThePixelBudgetAreRefused) {
+    avtest::MediaSpec shape;
+    shape.container = "mov";
+    shape.videoCodec = "qtrle";
+    shape.width = 64;
+    shape.height = 32;
+    shape.frames = kFrames;
+    shape.audioCodec = "pcm_s16le";
+    shape.audioMs = 200;
+    std::string error;
+    ASSERT_TRUE(avtest::WriteMedia(wavtest::TempDir() + "small.mov", shape, &error)) << error;
+    std::vector<uint8_t> bytes = ReadBytes(wavtest::TempDir() + "small.mov");
+    // The picture size of the sample description: 16-bit width and height, 44 bytes after its tag.
+    const std::string tag = "stsd";
+    const auto at = std::search(bytes.begin(), bytes.end(), tag.begin(), tag.end());
+    ASSERT_LT(at + 48, bytes.end());
+    const size_t sizeAt = static_cast<size_t>(at - bytes.begin()) + 44;
+    ASSERT_EQ(bytes[sizeAt] << 8 | bytes[sizeAt + 1], 64);
+    ASSERT_EQ(bytes[sizeAt + 2] << 8 | bytes[sizeAt + 3], 32);
+
+    const struct Case {
+        int width, height;
+        int answer;
+    } cases[] = {
+        {8016, 8000, 3},   // 64,128,000 pixels: just beyond the budget
+        {16384, 3907, 3},  // sides within the largest picture side, pixels beyond
+        {64, 32, 0},       // the movie as made plays
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
+        ASSERT_EQ(int64_t{c.width} * c.height > kMaxPicturePixels, c.answer == 3);
+        bytes[sizeAt] = static_cast<uint8_t>(c.width >> 8);
+        bytes[sizeAt + 1] = static_cast<uint8_t>(c.width);
+        bytes[sizeAt + 2] = static_cast<uint8_t>(c.height >> 8);
+        bytes[sizeAt + 3] = static_cast<uint8_t>(c.height);
+        shown.clear();
+        peakSound = 0;
+        clockMs = 0;
+        StrVal name(wavtest::WriteFile("stated.mov", bytes).c_str());
+        EXPECT_EQ(PlayMovieFile(name, false), c.answer);
+        EXPECT_EQ(shown.empty(), c.answer == 3);
+        EXPECT_EQ(peakSound == 0, c.answer == 3);
     }
 }
 

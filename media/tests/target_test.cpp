@@ -4,6 +4,9 @@
 #include <GL/gl.h>
 #include <gtest/gtest.h>
 
+#include <string>
+#include <utility>
+
 #include "gl_window.h"
 #include "media/desktop/framebuffer_entry_points.h"
 
@@ -74,22 +77,40 @@ TEST_F(TargetTest, CopyPathLeavesTheScreenCornerAsItWas) {
     ExpectSpriteShowsTheDrawing({0, 0, 90});
 }
 
-// GetPixel while a screen is current reads the screen's picture: through the
-// framebuffer from its colour attachment, on the copy path from the window
-// corner the drawing lands in.
-TEST_F(TargetTest, ReadScreenPixelReadsTheCurrentScreenOnBothPaths) {
+// GetPixel and grabs while a screen is current read the screen's picture
+// with rows counted from its own top: through the framebuffer from its colour
+// attachment, on the copy path from the window corner the drawing lands in.
+// A height that is not a power of two leaves texture rows above the picture.
+TEST_F(TargetTest, ReadBacksCountRowsFromTheScreensTopOnBothPaths) {
+    const FramebufferEntryPoints all = fbo;
     for (bool framebuffer : {true, false}) {
-        SCOPED_TRACE(framebuffer ? "framebuffer path" : "copy path");
-        if (!framebuffer) fbo = FramebufferEntryPoints();
-        ASSERT_EQ(renderer->CreateOffscreenScreen(0, 9, 64, 64), 1);
-        Clear(60, 60, 60);
-        renderer->BeginOffscreenDrawing(0);
-        renderer->RenderFilledRect(0, 0, 64, 32, 0x0000FF);
-        renderer->RenderFilledRect(0, 0, 8, 8, 0x00FFFF);
-        EXPECT_EQ(renderer->ReadScreenPixel(3, 3), 0x00FFFFu) << "yellow block at the top-left";
-        EXPECT_EQ(renderer->ReadScreenPixel(40, 20), 0x0000FFu);
-        EXPECT_NE(renderer->ReadScreenPixel(40, 50), 0x0000FFu) << "the bottom half is not red";
-        renderer->EndOffscreenDrawing();
+        for (auto [w, h] : {std::pair{64, 64}, {64, 48}, {320, 240}}) {
+            SCOPED_TRACE(std::string(framebuffer ? "framebuffer path " : "copy path ") + std::to_string(w) + "x" +
+                         std::to_string(h));
+            fbo = framebuffer ? all : FramebufferEntryPoints();
+            ASSERT_EQ(renderer->CreateOffscreenScreen(0, 9, w, h), 1);
+            Clear(60, 60, 60);
+            renderer->BeginOffscreenDrawing(0);
+            // Red rows 8 to 11, a green bottom row.
+            renderer->RenderFilledRect(0, 8, static_cast<float>(w), 4, 0x0000FF);
+            renderer->RenderFilledRect(0, static_cast<float>(h - 1), static_cast<float>(w), 1, 0x00FF00);
+            EXPECT_EQ(renderer->ReadScreenPixel(15, 8), 0x0000FFu);
+            EXPECT_EQ(renderer->ReadScreenPixel(15, 11), 0x0000FFu);
+            EXPECT_NE(renderer->ReadScreenPixel(15, 7), 0x0000FFu);
+            EXPECT_NE(renderer->ReadScreenPixel(15, 12), 0x0000FFu);
+            EXPECT_EQ(renderer->ReadScreenPixel(15, h - 1), 0x00FF00u);
+            // Rows 6 to 13 of the screen: red from the sprite's row 2 to 5.
+            ASSERT_EQ(renderer->GrabScreenToSprite(20, 0, 6, 16, 8), 1);
+            renderer->EndOffscreenDrawing();
+
+            Clear(0, 0, 90);
+            renderer->RenderSprite(20, 100, 100);
+            const fixtures::Screen screen = ReadBack();
+            EXPECT_FALSE(NearRgb(screen.At(105, 101), {255, 0, 0}));
+            EXPECT_TRUE(NearRgb(screen.At(105, 102), {255, 0, 0}));
+            EXPECT_TRUE(NearRgb(screen.At(105, 105), {255, 0, 0}));
+            EXPECT_FALSE(NearRgb(screen.At(105, 106), {255, 0, 0}));
+        }
     }
 }
 

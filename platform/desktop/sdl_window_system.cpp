@@ -14,6 +14,7 @@
 
 #include "platform/desktop/dik_scancodes.h"
 #include "platform/desktop/press_state.h"
+#include "platform/shared_library.h"
 
 namespace platform {
 namespace {
@@ -260,6 +261,15 @@ public:
     }
 
     void* GetProcAddress(const char* name) override { return SDL_GL_GetProcAddress(name); }
+
+    bool GlLibraryDefines(const char* name) override {
+        // The library SDL loads GL from: its default unless the environment names another.
+        static const host::SharedLibrary library = [] {
+            const char* chosen = SDL_getenv("SDL_OPENGL_LIBRARY");
+            return host::OpenSharedLibrary(chosen && *chosen ? chosen : "libGL.so.1");
+        }();
+        return host::FindOwnFunction(library, name) != nullptr;
+    }
 
     const char* WindowSystemExtensions() override {
         // GLX offers multisample visuals through the same pixel-format query.

@@ -46,6 +46,7 @@ public:
     void DeleteGlContext(GlContext context) override { Record("DeleteGlContext", context); }
     void SwapBuffers(WindowHandle window) override;
     void* GetProcAddress(const char*) override { return nullptr; }
+    bool GlLibraryDefines(const char*) override { return false; }
     const char* WindowSystemExtensions() override { return ""; }
     int ChooseMultisampleFormat(int) override { return 0; }
     void ShowCursor(bool visible) override { Record(visible ? "ShowCursor" : "HideCursor", 0); }
