@@ -12,6 +12,7 @@
 
 #include "platform/device/device_io.h"
 #include "platform/device/sim_control.h"
+#include "platform/testing/scratch_folder.h"
 
 namespace {
 
@@ -19,10 +20,11 @@ namespace sim = device::sim;
 
 class SimHardware : public ::testing::Test {
  protected:
+  host::ScratchFolder root{"spotwen-hw"};
+
   void SetUp() override { Start(sim::SimConfig()); }
   void Start(sim::SimConfig config) {
-    char pattern[] = "/tmp/spotwen-hw-XXXXXX";
-    config.root = mkdtemp(pattern);
+    config.root = root.Folder();
     sim::ResetSim(config);
     int fd = device::Open("/dev/mem", O_RDWR);
     system = device::MapRegisters(fd, 0xC0000000, 0x10000);
@@ -226,9 +228,9 @@ TEST_F(SimHardware, BusyBitReadsSetForTheConfiguredReads) {
 TEST(SimWindow, ShowsFramesAndPumpsInput) {
   // Under Xvfb this opens a real window; elsewhere SDL's dummy driver.
   if (!std::getenv("DISPLAY")) setenv("SDL_VIDEODRIVER", "dummy", 1);
-  char pattern[] = "/tmp/spotwen-window-XXXXXX";
+  const host::ScratchFolder root("spotwen-window");
   sim::SimConfig config;
-  config.root = mkdtemp(pattern);
+  config.root = root.Folder();
   config.window = true;
   sim::ResetSim(config);
   EXPECT_EQ(sim::WindowPixel(0, 0), -1);  // opened by the first frame
