@@ -12,7 +12,6 @@
 
 #include "platform/device/device_io.h"
 #include "platform/device/sim_control.h"
-#include "platform/testing/scratch_folder.h"
 
 namespace {
 
@@ -20,11 +19,10 @@ namespace sim = device::sim;
 
 class SimHardware : public ::testing::Test {
  protected:
-  host::ScratchFolder root{"spotwen-hw"};
-
   void SetUp() override { Start(sim::SimConfig()); }
   void Start(sim::SimConfig config) {
-    config.root = root.Folder();
+    char pattern[] = "/tmp/spotwen-hw-XXXXXX";
+    config.root = mkdtemp(pattern);
     sim::ResetSim(config);
     int fd = device::Open("/dev/mem", O_RDWR);
     system = device::MapRegisters(fd, 0xC0000000, 0x10000);
@@ -228,9 +226,9 @@ TEST_F(SimHardware, BusyBitReadsSetForTheConfiguredReads) {
 TEST(SimWindow, ShowsFramesAndPumpsInput) {
   // Under Xvfb this opens a real window; elsewhere SDL's dummy driver.
   if (!std::getenv("DISPLAY")) setenv("SDL_VIDEODRIVER", "dummy", 1);
-  const host::ScratchFolder root("spotwen-window");
+  char pattern[] = "/tmp/spotwen-window-XXXXXX";
   sim::SimConfig config;
-  config.root = root.Folder();
+  config.root = mkdtemp(pattern);
   config.window = true;
   sim::ResetSim(config);
   EXPECT_EQ(sim::WindowPixel(0, 0), -1);  // opened by the first frame

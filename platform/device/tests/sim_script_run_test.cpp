@@ -12,7 +12,6 @@
 #include "platform/device/sim_control.h"
 #include "platform/device/sim_frame_dump.h"
 #include "platform/device/sim_input.h"
-#include "platform/testing/scratch_folder.h"
 
 namespace {
 
@@ -89,8 +88,8 @@ std::vector<uint8_t> ReadPngRgb(const std::string& path, int& width, int& height
 }
 
 TEST(SimFrameDumps, ThePresentedPictureIsWrittenAtItsScriptFrame) {
-    const host::ScratchFolder scratch("spotwen-dump");
-    const std::string folder = scratch.Folder();
+    char pattern[] = "/tmp/spotwen-dump-XXXXXX";
+    const std::string folder = mkdtemp(pattern);
     SimConfig config;
     config.root = folder;
     ResetSim(config);
@@ -127,6 +126,7 @@ TEST(SimFrameDumps, ThePresentedPictureIsWrittenAtItsScriptFrame) {
     EXPECT_EQ(at(319, 0), 0x00FF00u);
     EXPECT_EQ(at(0, 239), 0x0000FFu);
     EXPECT_EQ(at(319, 239), 0xFFFFFFu);
+    std::system(("rm -rf '" + folder + "'").c_str());
 }
 
 }  // namespace
