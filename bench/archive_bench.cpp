@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/testing/scratch_folder.h"
 #include "runtime/archive.h"
 #include "runtime/engine_state.h"
 #include "runtime/strval.h"
@@ -44,8 +45,8 @@ double MegabytesPerSecond(size_t bytes, Clock::duration elapsed) {
 }  // namespace
 
 int main() {
-    char pattern[] = "/tmp/archivebenchXXXXXX";
-    const std::string folder = mkdtemp(pattern);
+    const host::ScratchFolder scratch("archivebench");
+    const std::string folder = scratch.Folder();
     setenv("TMPDIR", folder.c_str(), 1);
 
     const size_t size = 4u << 20;
@@ -86,6 +87,5 @@ int main() {
 
     DestroyArchiveReader(engine.mediaArchive);
     DestroyArchiveReader(engine.musicArchive);
-    archive_test::RemoveTree(folder);
     return 0;
 }

@@ -19,6 +19,7 @@
 #include "platform/host.h"
 #include "platform/testing/fake_clock.h"
 #include "platform/testing/fake_window_system.h"
+#include "platform/testing/scratch_folder.h"
 #include "runtime/engine_state.h"
 #include "runtime/error_log.h"
 #include "runtime/errors.h"
@@ -33,8 +34,7 @@ void ThrowOnEnd() { throw ProgramEnded{}; }
 class LifecycleTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/lifecycleXXXXXX";
-        folder_ = mkdtemp(pattern);
+        folder_ = scratch_.Folder();
         setenv("TMPDIR", folder_.c_str(), 1);
         platform::SetWindowSystem(&windows_);
         clock_.stepPerRead = 10;  // time moves 10 microseconds per read
@@ -54,6 +54,7 @@ protected:
         text << in.rdbuf();
         return text.str();
     }
+    host::ScratchFolder scratch_{"lifecycle"};
     std::string folder_;
     platform::FakeWindowSystem windows_;
     host::FakeClock clock_;

@@ -11,6 +11,7 @@
 #include "platform/host.h"
 #include "platform/testing/fake_clock.h"
 #include "platform/testing/fake_window_system.h"
+#include "platform/testing/scratch_folder.h"
 #include "runtime/errors.h"
 #include "runtime/ini_commands.h"
 #include "runtime/line_slot.h"
@@ -22,8 +23,7 @@ namespace {
 class LineSlotProgramEnd : public ::testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/slotendXXXXXX";
-        folder_ = mkdtemp(pattern);
+        folder_ = scratch_.Folder();
         setenv("TMPDIR", folder_.c_str(), 1);
         platform::SetWindowSystem(&windows_);
         clock_.stepPerRead = 10;
@@ -32,9 +32,8 @@ protected:
     void TearDown() override {
         host::SetClock(nullptr);
         platform::SetWindowSystem(nullptr);
-        std::string command = "rm -rf '" + folder_ + "'";
-        if (std::system(command.c_str()) != 0) ADD_FAILURE() << "could not remove " << folder_;
     }
+    host::ScratchFolder scratch_{"slotend"};
     std::string folder_;
     platform::FakeWindowSystem windows_;
     host::FakeClock clock_;

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "engine3d/mesh.h"
+#include "platform/testing/scratch_folder.h"
 #include "runtime/error_log.h"
 
 namespace mesh_test {
@@ -40,25 +41,14 @@ inline std::string ReadBytes(const std::string& path) {
 class FolderTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string base = std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp";
-        std::string pattern = base + "/e3d-test-XXXXXX";
-        folder_ = mkdtemp(&pattern[0]) ? pattern : std::string();
-        ASSERT_FALSE(folder_.empty());
-        char* previous = getcwd(nullptr, 0);
-        previous_ = previous ? previous : "/";
-        std::free(previous);
-        ASSERT_EQ(0, chdir(folder_.c_str()));
         LogLines().clear();
         SetErrorLogSink(CaptureLogLine);
     }
     void TearDown() override {
         SetErrorLogSink(nullptr);
-        if (chdir(previous_.c_str()) != 0) return;
-        std::string command = "rm -rf '" + folder_ + "'";
-        if (std::system(command.c_str()) != 0) ADD_FAILURE() << "could not remove " << folder_;
     }
-    std::string folder_;
-    std::string previous_;
+    host::ScratchFolder scratch_{"e3d-test", host::ScratchFolder::Enter::kYes};
+    const std::string folder_ = scratch_.Folder();
 };
 
 inline PackedMeshVertex Packed(uint8_t x, uint8_t y, uint8_t z, uint8_t colourIndex, uint8_t normal = 0) {

@@ -11,6 +11,7 @@
 
 #include "handheld/files/handheld_files.h"
 #include "platform/device/sim_control.h"
+#include "platform/testing/scratch_folder.h"
 #include "runtime/archive.h"
 #include "runtime/engine_state.h"
 #include "runtime/errors.h"
@@ -28,9 +29,6 @@ inline void ThrowOnProgramEnd() { throw ProgramEnded{engine.errorCode}; }
 class CardTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/spotwen-card-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    root = pattern;
     device::sim::SimConfig config;
     config.root = root;
     device::sim::ResetSim(config);
@@ -51,7 +49,7 @@ class CardTest : public ::testing::Test {
     SetProgramEndHandler(nullptr);
     SetFileAccessRules(nullptr);
     SetMediaFileResolver(nullptr);
-    if (chdir(previous.c_str()) == 0) archive_test::RemoveTree(root);
+    ASSERT_EQ(0, chdir(previous.c_str()));
   }
 
   void Put(const std::string& path, const std::string& text) {
@@ -62,7 +60,8 @@ class CardTest : public ::testing::Test {
     return std::string(bytes.begin(), bytes.end());
   }
 
-  std::string root;
+  host::ScratchFolder scratch{"spotwen-card"};
+  const std::string root = scratch.Folder();
   std::string sd;
   std::string game;
   std::string previous;

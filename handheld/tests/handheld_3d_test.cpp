@@ -125,7 +125,7 @@ protected:
 
     std::unique_ptr<OpenGLRainbows> renderer;
     Rainbows3D* e = nullptr;
-    ScratchDir dir;
+    ScratchFolder dir;
 };
 
 TEST_F(Handheld3D, OnlyClearDepthFillsTheDepthBufferWithTheFarthestDepth) {

@@ -156,7 +156,7 @@ TEST_F(HandheldPicturesFont, BuiltInFontDrawsAnExactPattern) {
 }
 
 TEST_F(HandheldPicturesFont, FontsLoadFromBmpAndPngAndFailuresLeaveThemEmpty) {
-    ScratchDir dir;
+    ScratchFolder dir;
     // A 32 x 16 BMP font picture: 8 rows of 16 glyphs of 2 x 2; the key
     // colour (black here) becomes transparent.
     std::vector<uint32_t> rgb(32 * 16, 0x000000);

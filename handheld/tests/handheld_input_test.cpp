@@ -16,6 +16,7 @@
 #include "platform/device/sim_input.h"
 #include "platform/device/device_io.h"
 #include "platform/device/sim_control.h"
+#include "platform/testing/scratch_folder.h"
 #include "runtime/engine_state.h"
 #include "runtime/platform_info.h"
 #include "runtime/strval_ops.h"
@@ -112,10 +113,7 @@ TEST(HandheldInputKeyMap, CharacterOfEachScanCode) {
 class HandheldInputDevice : public ::testing::Test {
 protected:
     void SetUp() override {
-        root = ::testing::TempDir() + "hhinput_" + std::to_string(getpid());
-        ::mkdir(root.c_str(), 0755);
         ::mkdir((root + "/etc").c_str(), 0755);
-        std::remove((root + "/etc/pointercal").c_str());
     }
     void UseModel(Model model) {
         SimConfig config;
@@ -133,7 +131,8 @@ protected:
     }
     void TearDown() override { engine.inputDevice = nullptr; }
 
-    std::string root;
+    host::ScratchFolder scratch{"hhinput"};
+    const std::string root = scratch.Folder();
     InputDevice input;
     std::string initOutput;
 };

@@ -54,7 +54,7 @@ protected:
     }
 
     std::unique_ptr<OpenGLRainbows> renderer;
-    ScratchDir dir;
+    ScratchFolder dir;
 };
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "handheld/display/upper_memory.h"
 #include "handheld/soft_gl/soft_gl.h"
 #include "platform/device/sim_control.h"
+#include "platform/testing/scratch_folder.h"
 
 namespace {
 
@@ -26,9 +27,8 @@ using Pixels = std::vector<uint16_t>;
 class Display : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/spotwen-video-XXXXXX";
     sim::SimConfig config;
-    config.root = mkdtemp(pattern);
+    config.root = root.Folder();
     sim::ResetSim(config);
     CloseUpperMemory();
     handheldVideo = HandheldVideo();
@@ -39,6 +39,8 @@ class Display : public ::testing::Test {
     startOutput = testing::internal::GetCapturedStdout();
   }
   void TearDown() override { EXPECT_EQ(sim::Faults(), std::vector<std::string>()); }
+
+  host::ScratchFolder root{"spotwen-video"};
 
   static Pixels Back() { return sim::PhysicalPixels(BackBufferPhysAddress(), 320, 240, 640); }
   static uint16_t BackAt(int x, int y) { return Back()[static_cast<size_t>(y) * 320 + x]; }
@@ -349,9 +351,9 @@ TEST_F(Display, LinesAreDrawnPointByPoint) {
 }
 
 TEST(DisplayStart, SizesBeyondTheFrameBuffersAreRefused) {
-  char pattern[] = "/tmp/spotwen-video-XXXXXX";
+  const host::ScratchFolder root("spotwen-video");
   sim::SimConfig config;
-  config.root = mkdtemp(pattern);
+  config.root = root.Folder();
   sim::ResetSim(config);
   testing::internal::CaptureStdout();
   HandheldVideo video;

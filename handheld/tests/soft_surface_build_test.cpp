@@ -162,7 +162,7 @@ TEST_F(SoftSurfaceBuild, BmpDumpOfThreeByTwoIsSeventyEightBytes) {
     MakeImage(image, 3, 2, {{255, 0, 0, 255}, {0, 255, 0, 255}, {0, 0, 255, 255}, kWhite, {8, 4, 8, 255}, kClear});
     SoftSurface s;
     s.UploadImageTexture(image, 0x8000FF, nullptr);
-    ScratchDir dir;
+    ScratchFolder dir;
     ASSERT_EQ(s.SaveSurfaceBmp(dir.Path("dump.bmp").c_str()), 1);
     const std::vector<uint8_t> bytes = ReadFileBytes(dir.Path("dump.bmp"));
     const std::vector<uint8_t> expected = {

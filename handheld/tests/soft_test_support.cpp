@@ -15,7 +15,7 @@
 namespace softtest {
 
 void StartDisplay() {
-    static ScratchDir root;
+    static ScratchFolder root("softsurface");
     device::sim::SimConfig config;
     config.root = root.Path("");
     device::sim::ResetSim(config);
@@ -81,17 +81,6 @@ bool Canary::Intact() const {
     for (uint32_t i = 0; i < bytes_; ++i)
         if (block_[i] != PatternAt(i)) return false;
     return true;
-}
-
-ScratchDir::ScratchDir() {
-    std::string pattern = host::TempFolder() + "softsurface-XXXXXX";
-    const char* made = mkdtemp(pattern.data());
-    folder_ = made != nullptr ? made : host::TempFolder();
-}
-
-ScratchDir::~ScratchDir() {
-    std::error_code ignored;
-    std::filesystem::remove_all(folder_, ignored);
 }
 
 std::vector<uint8_t> ReadFileBytes(const std::string& path) {

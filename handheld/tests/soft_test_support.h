@@ -8,6 +8,7 @@
 
 #include "handheld/renderer/soft_surface.h"
 #include "media/rgba_image.h"
+#include "platform/testing/scratch_folder.h"
 
 namespace softtest {
 
@@ -59,15 +60,7 @@ private:
 };
 
 // A fresh folder for files, removed afterwards.
-class ScratchDir {
-public:
-    ScratchDir();
-    ~ScratchDir();
-    std::string Path(const std::string& name) const { return folder_ + "/" + name; }
-
-private:
-    std::string folder_;
-};
+using host::ScratchFolder;
 
 std::vector<uint8_t> ReadFileBytes(const std::string& path);
 void WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes);

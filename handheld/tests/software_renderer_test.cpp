@@ -59,7 +59,7 @@ protected:
     }
 
     std::unique_ptr<OpenGLRainbows> renderer;
-    ScratchDir dir;
+    ScratchFolder dir;
 };
 
 TEST_F(SoftwareRenderer, SpritesAndCellsDrawAtClipRelativePlacesWithTheKeyClear) {

@@ -18,22 +18,17 @@
 
 #include "platform/device/device_io.h"
 #include "platform/device/sim_control.h"
+#include "platform/testing/scratch_folder.h"
 
 namespace {
 
 namespace sim = device::sim;
 
-std::string MakeRoot() {
-  char pattern[] = "/tmp/spotwen-upper-XXXXXX";
-  const char* made = mkdtemp(pattern);
-  return made ? made : "/tmp";
-}
-
 class UpperMemory : public ::testing::Test {
  protected:
   void SetUp() override {
     sim::SimConfig config;
-    config.root = MakeRoot();
+    config.root = root.Folder();
     sim::ResetSim(config);
     CloseUpperMemory();
     ASSERT_TRUE(InitUpperMemory());
@@ -43,6 +38,7 @@ class UpperMemory : public ::testing::Test {
 
   uint32_t Block(const void* p) { return (GetUpperPhysAddress(p) - kUpperPhysicalBase) / kUpperBlockSize; }
 
+  host::ScratchFolder root{"spotwen-upper"};
   uint8_t* base = nullptr;
 };
 
@@ -222,8 +218,9 @@ TEST(UpperMemoryStart, MmuHackBranchesAreOnlyRecorded) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.message);
+    const host::ScratchFolder root("spotwen-upper");
     sim::SimConfig config;
-    config.root = MakeRoot();
+    config.root = root.Folder();
     if (c.flagFile) {
       mkdir((config.root + "/etc").c_str(), 0700);
       mkdir((config.root + "/dev").c_str(), 0700);

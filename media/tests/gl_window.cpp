@@ -31,8 +31,6 @@ intptr_t QuietWindowProc(WindowHandle, uint32_t, uintptr_t, intptr_t) { return 0
 void GlWindowTest::SetUp() {
     if (!std::getenv("DISPLAY") && !std::getenv("SDL_VIDEODRIVER"))
         GTEST_SKIP() << "no display: run the window tests under xvfb-run -a";
-    char pattern[] = "/tmp/spotwen-gl-XXXXXX";
-    if (mkdtemp(pattern)) folder_ = pattern;
     platform::InstallSdlWindowSystem();
     SetGameWindowProc(QuietWindowProc);
     renderer = new OpenGLRainbows;
@@ -43,8 +41,6 @@ void GlWindowTest::SetUp() {
 void GlWindowTest::TearDown() {
     delete renderer;
     renderer = nullptr;
-    std::error_code ignored;
-    if (!folder_.empty()) std::filesystem::remove_all(folder_, ignored);
 }
 
 void GlWindowTest::Clear(int r, int g, int b) {
@@ -87,7 +83,7 @@ Screen GlWindowTest::ReadBackAndSave(const std::string& suffix) {
 
 std::string GlWindowTest::WriteBmp(const std::string& name, int32_t width, int32_t height,
                                    const std::vector<uint8_t>& rgbTopDown) {
-    const std::string path = folder_ + "/" + name;
+    const std::string path = scratch_.Path(name);
     WriteFile(path, Bmp24(width, height, rgbTopDown));
     return path;
 }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "media/desktop/opengl_rainbows.h"
+#include "platform/testing/scratch_folder.h"
 
 namespace fixtures {
 
@@ -53,7 +54,7 @@ protected:
     OpenGLRainbows* renderer = nullptr;
 
 private:
-    std::string folder_;
+    host::ScratchFolder scratch_{"spotwen-gl"};
 };
 
 }  // namespace fixtures

@@ -19,6 +19,7 @@
 #include "platform/host.h"
 #include "platform/testing/fake_clock.h"
 #include "platform/testing/fake_window_system.h"
+#include "platform/testing/scratch_folder.h"
 #include "runtime/engine_state.h"
 #include "runtime/error_log.h"
 #include "runtime/errors.h"
@@ -33,8 +34,7 @@ constexpr int kA = 30, kB = 48, kShift = 42, kRightShift = 54, kEnter = 28, kPad
 class InputTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/inputXXXXXX";
-        folder_ = mkdtemp(pattern);
+        folder_ = scratch_.Folder();
         setenv("TMPDIR", folder_.c_str(), 1);
         platform::SetWindowSystem(&windows_);
         host::SetClock(&clock_);
@@ -67,6 +67,7 @@ protected:
         }
     }
 
+    host::ScratchFolder scratch_{"input"};
     std::string folder_;
     platform::FakeWindowSystem windows_;
     host::FakeClock clock_;

@@ -14,6 +14,7 @@
 #include "media/commands/input_commands.h"
 #include "platform/desktop/sdl_window_system.h"
 #include "platform/host.h"
+#include "platform/testing/scratch_folder.h"
 #include "runtime/engine_state.h"
 #include "runtime/errors.h"
 #include "runtime/lifecycle.h"
@@ -25,11 +26,6 @@ void ThrowOnEnd() { throw ProgramEnded{}; }
 
 bool CanDriveX() {
     return system("command -v xdotool >/dev/null 2>&1") == 0 && system("command -v Xvfb >/dev/null 2>&1") == 0;
-}
-
-std::string TempFolder() {
-    char pattern[] = "/tmp/inputxXXXXXX";
-    return mkdtemp(pattern);
 }
 
 // Runs a shell command in the background; returns its process id.
@@ -62,7 +58,8 @@ bool RealProgramEndsOnEscape() {
     const std::string self = host::NativePath(host::ModuleFileName());
     const std::string program = self.substr(0, self.rfind('/')) + "/../spotwen_desktop";
     if (access(program.c_str(), X_OK) != 0) return false;
-    const std::string folder = TempFolder();
+    const host::ScratchFolder scratch("inputx");
+    const std::string folder = scratch.Folder();
     const std::string output = folder + "/stdout.txt";
     pid_t game = Spawn("cd " + folder + " && TMPDIR=" + folder + " SDL_AUDIODRIVER=dummy exec " + program + " >" +
                        output);
@@ -99,8 +96,8 @@ bool RealProgramEndsOnEscape() {
 // can neither take the focus nor match the window searches. Returns the X
 // server's process id, or 0 when none could be started.
 pid_t StartPrivateDisplay() {
-    const std::string folder = TempFolder();
-    const std::string numberFile = folder + "/display";
+    const host::ScratchFolder scratch("inputx");
+    const std::string numberFile = scratch.Path("display");
     pid_t server = Spawn("exec Xvfb -displayfd 1 -screen 0 640x480x24 -nolisten tcp >" + numberFile + " 2>/dev/null");
     for (int waited = 0; waited < 10000; waited += 50) {
         std::ifstream in(numberFile);
@@ -122,8 +119,8 @@ TEST(InputXdotool, KeyAndClickReachTheEngine) {
     ASSERT_NE(display, 0) << "no private X display";
     EXPECT_TRUE(RealProgramEndsOnEscape()) << "spotwen_desktop is not built next to the tests";
 
-    const std::string folder = TempFolder();
-    setenv("TMPDIR", folder.c_str(), 1);
+    const host::ScratchFolder scratch("inputx");
+    setenv("TMPDIR", scratch.Folder().c_str(), 1);
     platform::InstallSdlWindowSystem();
     engine.hidePointer = 0;  // the pointer shown: positions are the cursor's
     EngineStartup(0, 0, "", 10, "SpotwenInputProbe");

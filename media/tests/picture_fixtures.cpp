@@ -13,18 +13,6 @@
 
 namespace fixtures {
 
-ScratchFolder::ScratchFolder() {
-    std::string pattern = std::filesystem::temp_directory_path().string() + "/spotwen-pictures-XXXXXX";
-    std::vector<char> buffer(pattern.begin(), pattern.end());
-    buffer.push_back(0);
-    if (mkdtemp(buffer.data()) != nullptr) folder_ = buffer.data();
-}
-
-ScratchFolder::~ScratchFolder() {
-    std::error_code ignored;
-    if (!folder_.empty()) std::filesystem::remove_all(folder_, ignored);
-}
-
 namespace {
 
 void AppendToVector(png_structp png, png_bytep data, png_size_t length) {

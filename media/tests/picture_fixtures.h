@@ -6,18 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "platform/testing/scratch_folder.h"
+
 namespace fixtures {
 
-// A fresh folder under the temporary folder, removed with its files.
-class ScratchFolder {
-public:
-    ScratchFolder();
-    ~ScratchFolder();
-    std::string Path(const std::string& name) const { return folder_ + "/" + name; }
-
-private:
-    std::string folder_;
-};
+using host::ScratchFolder;
 
 struct PngSpec {
     int32_t width = 1;

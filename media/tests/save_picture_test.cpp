@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "media/picture_save.h"
+#include "platform/testing/scratch_folder.h"
 
 namespace {
 
@@ -45,15 +46,6 @@ bool DecodePng(const std::string& path, int* width, int* height, std::vector<uin
 
 class SavePictureTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/spotwen-save-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        folder_ = pattern;
-    }
-    void TearDown() override {
-        std::error_code ignored;
-        fs::remove_all(folder_, ignored);
-    }
     std::string Path(const std::string& name) { return folder_ + "/" + name; }
     // Only the target itself may be left in the folder: no temporary files.
     size_t FilesInFolder() {
@@ -62,7 +54,8 @@ protected:
         return count;
     }
 
-    std::string folder_;
+    host::ScratchFolder scratch_{"spotwen-save"};
+    const std::string folder_ = scratch_.Folder();
 };
 
 // A 5 x 2 picture, bottom row first as OpenGL reads it: pixel (x, row) has

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/host.h"
+#include "platform/testing/scratch_folder.h"
 
 namespace wavtest {
 
@@ -79,13 +80,8 @@ inline std::vector<uint8_t> ConstantPcm16(int16_t value, uint32_t frames) {
 }
 
 inline std::string TempDir() {
-    static std::string dir;
-    if (dir.empty()) {
-        dir = host::TempFolder() + "soundtest_" + std::to_string(getpid()) + "/";
-        std::string command = "mkdir -p '" + dir + "'";
-        if (std::system(command.c_str()) != 0) dir.clear();
-    }
-    return dir;
+    static const host::ScratchFolder folder("soundtest");
+    return folder.Folder() + "/";
 }
 
 inline std::string WriteFile(const std::string& name, const std::vector<uint8_t>& bytes) {

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/testing/scratch_folder.h"
 #include "runtime/archive_pack.h"
 
 namespace archive_test {
@@ -129,34 +130,19 @@ inline std::set<std::string> ListFolder(const std::string& folder) {
     return names;
 }
 
-inline void RemoveTree(const std::string& path) {
-    struct stat st {};
-    if (lstat(path.c_str(), &st) != 0) return;
-    if (S_ISDIR(st.st_mode)) {
-        for (const std::string& name : ListFolder(path)) RemoveTree(path + "/" + name);
-        rmdir(path.c_str());
-    } else {
-        unlink(path.c_str());
-    }
-}
-
 // A fresh folder per test with "tmp/" inside, which TMPDIR points at.
 class ScratchFolder {
 public:
     ScratchFolder() {
-        char pattern[] = "/tmp/archive-test-XXXXXX";
-        root_ = mkdtemp(pattern);
-        temp_ = root_ + "/tmp/";
         mkdir(temp_.c_str(), 0700);
         setenv("TMPDIR", temp_.c_str(), 1);
     }
-    ~ScratchFolder() { RemoveTree(root_); }
-    const std::string& Root() const { return root_; }
+    const std::string& Root() const { return root_.Folder(); }
     const std::string& Temp() const { return temp_; }  // with trailing '/'
 
 private:
-    std::string root_;
-    std::string temp_;
+    host::ScratchFolder root_{"archive-test"};
+    const std::string temp_ = root_.Folder() + "/tmp/";
 };
 
 }  // namespace archive_test

@@ -8,6 +8,7 @@
 #include <sstream>
 #include <string>
 
+#include "platform/testing/scratch_folder.h"
 #include "runtime/error_log.h"
 
 namespace {
@@ -15,13 +16,11 @@ namespace {
 class ErrorLogTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/errorlogXXXXXX";
-        folder_ = mkdtemp(pattern);
+        folder_ = scratch_.Folder();
         setenv("TMPDIR", folder_.c_str(), 1);
     }
     void TearDown() override {
         DeleteErrorLog();
-        rmdir(folder_.c_str());
     }
     std::string ReadLog() {
         std::ifstream in(folder_ + "/ErrorLog.txt", std::ios::binary);
@@ -29,6 +28,7 @@ protected:
         text << in.rdbuf();
         return text.str();
     }
+    host::ScratchFolder scratch_{"errorlog"};
     std::string folder_;
 };
 

@@ -12,6 +12,7 @@
 #include <sstream>
 #include <string>
 
+#include "platform/testing/scratch_folder.h"
 #include "runtime/engine_state.h"
 #include "runtime/errors.h"
 
@@ -44,25 +45,14 @@ inline bool PathExists(const std::string& path) {
 class FolderTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string base = std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp";
-        std::string pattern = base + "/files-test-XXXXXX";
-        folder_ = mkdtemp(&pattern[0]) ? pattern : std::string();
-        ASSERT_FALSE(folder_.empty());
-        char* previous = getcwd(nullptr, 0);
-        previous_ = previous ? previous : "/";
-        std::free(previous);
-        ASSERT_EQ(0, chdir(folder_.c_str()));
         SetProgramEndHandler(ThrowOnProgramEnd);
         engine.errorCode = 0;
     }
     void TearDown() override {
         SetProgramEndHandler(nullptr);
-        if (chdir(previous_.c_str()) != 0) return;
-        std::string command = "rm -rf '" + folder_ + "'";
-        if (std::system(command.c_str()) != 0) ADD_FAILURE() << "could not remove " << folder_;
     }
-    std::string folder_;
-    std::string previous_;
+    host::ScratchFolder scratch_{"files-test", host::ScratchFolder::Enter::kYes};
+    const std::string folder_ = scratch_.Folder();
 };
 
 // Runs the statement and answers the error number that ended the program, or

@@ -18,27 +18,23 @@
 #include "platform/device/device_io.h"
 #include "platform/device/sim_control.h"
 #include "platform/device/sim_device.h"
+#include "platform/testing/scratch_folder.h"
 
 namespace {
 
 namespace sim = device::sim;
 
-std::string MakeRoot() {
-  char pattern[] = "/tmp/spotwen-sim-XXXXXX";
-  const char* made = mkdtemp(pattern);
-  return made ? made : "/tmp";
-}
-
 class SimCore : public ::testing::Test {
  protected:
   void SetUp() override {
-    config.root = MakeRoot();
+    config.root = root.Folder();
     sim::ResetSim(config);
     memFd = device::Open("/dev/mem", O_RDWR);
     ASSERT_GE(memFd, 0);
   }
   void TearDown() override { device::Close(memFd); }
 
+  host::ScratchFolder root{"spotwen-sim"};
   sim::SimConfig config;
   int memFd = -1;
 };
