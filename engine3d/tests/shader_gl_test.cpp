@@ -10,7 +10,7 @@
 #include "engine3d/light_shader_commands.h"
 #include "engine3d/space_commands.h"
 #include "engine3d/tests/gl_scene_fixture.h"
-#include "platform/host.h"
+#include "platform/testing/scratch_folder.h"
 
 namespace {
 
@@ -35,24 +35,23 @@ protected:
         shaderSupportMessagePending = true;
     }
     void TearDown() override {
-        for (const std::string& file : files) std::remove(file.c_str());
         shaderSupportMessagePending = true;
         GlSceneTest::TearDown();
     }
 
-    // Writes a source file into the temporary folder and returns its path.
+    // Writes a source file into the test's own folder and returns its path:
+    // test cases run side by side, so fixed names in a shared folder clash.
     std::string Source(const std::string& name, const char* text) {
-        const std::string path = host::TempFolder() + "/e3d_shader_" + name;
+        const std::string path = scratch.Path(name);
         FILE* f = std::fopen(path.c_str(), "wb");
         if (f) {
             std::fputs(text, f);
             std::fclose(f);
         }
-        files.push_back(path);
         return path;
     }
 
-    std::vector<std::string> files;
+    host::ScratchFolder scratch{"e3d-shader"};
 };
 
 TEST_F(ShaderGlTest, UniformColourIsSeenInTheReadBack) {
@@ -106,7 +105,7 @@ TEST_F(ShaderGlTest, LinkFailureGivesTheLogThenTheMessage) {
 
 TEST_F(ShaderGlTest, FragmentAloneLinksAndMissingFilesAreSkipped) {
     const std::string frag = Source("d.frag", kUniformColour);
-    const std::string missing = host::TempFolder() + "/e3d_shader_missing.vert";
+    const std::string missing = scratch.Path("missing.vert");
     struct Case {
         const char* vertex;
         const char* fragment;

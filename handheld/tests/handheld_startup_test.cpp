@@ -11,7 +11,7 @@
 #include <sstream>
 #include <string>
 
-#include "handheld/opengl_rainbows.h"
+#include "handheld/renderer/opengl_rainbows.h"
 #include "platform/device/sim_control.h"
 #include "runtime/engine_state.h"
 #include "runtime/lifecycle.h"
