@@ -21,7 +21,7 @@
 #include <vector>
 
 #include "game/field.h"
-#include "handheld/opengl_rainbows.h"
+#include "handheld/renderer/opengl_rainbows.h"
 #include "handheld/tests/soft_test_support.h"
 #include "media/png_reader.h"
 #include "runtime/valarray.h"
