@@ -2,10 +2,10 @@
 // device: a display that cannot be set up ends the program in order, and a
 // normal exit runs the program end before the display is restored.
 #include <gtest/gtest.h>
-#include <stdlib.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -13,6 +13,7 @@
 
 #include "handheld/renderer/opengl_rainbows.h"
 #include "platform/device/sim_control.h"
+#include "platform/testing/scratch_folder.h"
 #include "runtime/engine_state.h"
 #include "runtime/lifecycle.h"
 
@@ -21,14 +22,10 @@ namespace {
 class HandheldStartup : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/spotwen-startup-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    root = pattern;
     device::sim::SimConfig config;
-    config.root = root;
+    config.root = root.Folder();
     device::sim::ResetSim(config);
   }
-  void TearDown() override { std::system(("rm -rf '" + root + "'").c_str()); }
 
   // In the child: standard output and errors both go, unbuffered, to one file.
   void CaptureChildOutput() const {
@@ -47,7 +44,7 @@ class HandheldStartup : public ::testing::Test {
     engine.hidePointer = 1;
     EngineStartup(0, 0, "", 0, "Spotwen");
   }
-  std::string Output() const { return root + "/output.txt"; }
+  std::string Output() const { return root.Path("output.txt"); }
   std::string ChildOutput() const {
     std::ifstream in(Output());
     std::stringstream text;
@@ -55,7 +52,7 @@ class HandheldStartup : public ::testing::Test {
     return text.str();
   }
 
-  std::string root;
+  host::ScratchFolder root{"spotwen-startup"};
 };
 
 TEST(HandheldDisplayStart, ARefusedDisplayAnswersZeroAndLeavesTheRendererUnready) {

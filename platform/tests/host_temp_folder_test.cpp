@@ -8,10 +8,13 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <string>
+#include <system_error>
 
 #include "platform/host.h"
+#include "platform/testing/scratch_folder.h"
 
 namespace {
 
@@ -26,21 +29,21 @@ void ExpectPrivateFolder(const std::string& folder, uid_t uid) {
     EXPECT_EQ(0700u, st.st_mode & 07777) << folder;
 }
 
+// Removes what a case planted under a fixed name, if anything is there.
 void RemoveTree(const std::string& path) {
-    const std::string command = "rm -rf '" + path + "'";
-    if (std::system(command.c_str()) != 0) ADD_FAILURE() << "could not remove " << path;
+    std::error_code error;
+    std::filesystem::remove_all(path, error);
+    if (error) ADD_FAILURE() << "could not remove " << path << ": " << error.message();
 }
 
 class HostTempFolder : public ::testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/tempfolder-test-XXXXXX";
-        ASSERT_NE(nullptr, mkdtemp(pattern));
-        shared_ = std::string(pattern) + "/";
-        chmod(pattern, 01777);  // a shared folder, as /tmp is
+        shared_ = scratch_.Folder() + "/";
+        chmod(scratch_.Folder().c_str(), 01777);  // a shared folder, as /tmp is
         perUser_ = shared_ + "spotwen-" + std::to_string(getuid());
     }
-    void TearDown() override { RemoveTree(shared_); }
+    host::ScratchFolder scratch_{"tempfolder-test"};
     std::string shared_;
     std::string perUser_;
 };

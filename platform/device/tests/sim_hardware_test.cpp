@@ -13,6 +13,7 @@
 #include "platform/device/device_io.h"
 #include "platform/device/sim_control.h"
 #include "platform/device/sim_input.h"
+#include "platform/testing/scratch_folder.h"
 
 namespace {
 
@@ -22,8 +23,7 @@ class SimHardware : public ::testing::Test {
  protected:
   void SetUp() override { Start(sim::SimConfig()); }
   void Start(sim::SimConfig config) {
-    char pattern[] = "/tmp/spotwen-hw-XXXXXX";
-    config.root = mkdtemp(pattern);
+    config.root = root.Folder();
     sim::ResetSim(config);
     int fd = device::Open("/dev/mem", O_RDWR);
     system = device::MapRegisters(fd, 0xC0000000, 0x10000);
@@ -52,6 +52,7 @@ class SimHardware : public ::testing::Test {
     blitter->Write32(0x34, 1);
   }
 
+  host::ScratchFolder root{"spotwen-hw"};
   device::IoWindow* system = nullptr;
   device::IoWindow* blitter = nullptr;
 };
@@ -226,17 +227,17 @@ TEST_F(SimHardware, BusyBitReadsSetForTheConfiguredReads) {
 
 // A simulation that shows its frames in a window (in virtual time). Under
 // Xvfb this opens a real window; elsewhere SDL's dummy driver.
-void StartWithWindow() {
+void StartWithWindow(const std::string& root) {
   if (!std::getenv("DISPLAY")) setenv("SDL_VIDEODRIVER", "dummy", 1);
-  char pattern[] = "/tmp/spotwen-window-XXXXXX";
   sim::SimConfig config;
-  config.root = mkdtemp(pattern);
+  config.root = root;
   config.window = true;
   sim::ResetSim(config);
 }
 
 TEST(SimWindow, ShowsFramesAndPumpsInput) {
-  StartWithWindow();
+  const host::ScratchFolder root("spotwen-window");
+  StartWithWindow(root.Folder());
   EXPECT_EQ(sim::WindowPixel(0, 0), -1);  // opened by the first frame
   int fd = device::Open("/dev/mem", O_RDWR);
   auto* frame = static_cast<uint16_t*>(device::MapMemory(fd, 0x3101000, 153600));
@@ -290,7 +291,8 @@ TEST(SimWindow, ShowsFramesAndPumpsInput) {
 // before any read, it still holds both volume buttons until the next frame
 // is presented, or for a while when none is.
 TEST(SimWindow, AKeyTapShorterThanAPollIsSeenUntilTheNextFrame) {
-  StartWithWindow();
+  const host::ScratchFolder root("spotwen-window");
+  StartWithWindow(root.Folder());
   int fd = device::Open("/dev/mem", O_RDWR);
   device::IoWindow* system = device::MapRegisters(fd, 0xC0000000, 0x10000);
   auto present = [system] {

@@ -2,7 +2,6 @@
 // the frame dumps it writes.
 #include <gtest/gtest.h>
 #include <png.h>
-#include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -15,6 +14,7 @@
 #include "platform/device/sim_frame_dump.h"
 #include "platform/device/sim_input.h"
 #include "platform/device/sim_program.h"
+#include "platform/testing/scratch_folder.h"
 
 namespace {
 
@@ -34,17 +34,14 @@ void Present(device::IoWindow* registers) {
     registers->Write16(0x2914, 0x0310);
 }
 
-// A simulation rooted in a fresh folder, with its input nodes and the frame
-// dumps run as the script's frames go by; answers the folder.
-std::string StartInFreshFolder() {
-    char pattern[] = "/tmp/spotwen-dump-XXXXXX";
-    const std::string folder = mkdtemp(pattern);
+// A simulation rooted in the given folder, with its input nodes and the frame
+// dumps run as the script's frames go by.
+void StartIn(const std::string& folder) {
     SimConfig config;
     config.root = folder;
     ResetSim(config);
     InstallInputNodes();
     AddScriptFrameListener([](uint32_t) { RunFrameDumps(); });
-    return folder;
 }
 
 TEST(SimScriptWaiting, ButtonReadsWithoutFramesMoveTheScriptByDeviceTime) {
@@ -104,7 +101,9 @@ std::vector<uint8_t> ReadPngRgb(const std::string& path, int& width, int& height
 }
 
 TEST(SimFrameDumps, ThePresentedPictureIsWrittenAtItsScriptFrame) {
-    const std::string folder = StartInFreshFolder();
+    const host::ScratchFolder scratch("spotwen-dump");
+    const std::string& folder = scratch.Folder();
+    StartIn(folder);
     ASSERT_TRUE(LoadInputScript("", nullptr));
     ASSERT_TRUE(LoadFrameDumps("at 2 dump two.png\nat 1 press A\n", folder, nullptr));
     std::string error;
@@ -136,19 +135,19 @@ TEST(SimFrameDumps, ThePresentedPictureIsWrittenAtItsScriptFrame) {
     EXPECT_EQ(at(319, 0), 0x00FF00u);
     EXPECT_EQ(at(0, 239), 0x0000FFu);
     EXPECT_EQ(at(319, 239), 0xFFFFFFu);
-    std::system(("rm -rf '" + folder + "'").c_str());
 }
 
 // A script file named relative to the folder the program starts in: its
 // dumps land beside it even after the program has changed folder.
 TEST(SimScriptFile, RelativeScriptsAndDumpsStayInTheStartingFolder) {
-    const std::string folder = StartInFreshFolder();
+    // Started in the folder, which is left again when the test ends.
+    const host::ScratchFolder scratch("spotwen-dump", host::ScratchFolder::Enter::kYes);
+    const std::string& folder = scratch.Folder();
+    StartIn(folder);
     std::FILE* file = std::fopen((folder + "/script.txt").c_str(), "w");
     ASSERT_NE(file, nullptr);
     std::fputs("at 1 press A\nat 1 dump one.png\n", file);
     std::fclose(file);
-    char* started = getcwd(nullptr, 0);
-    ASSERT_EQ(chdir(folder.c_str()), 0);
     std::string error;
     EXPECT_TRUE(LoadScriptFile("script.txt", &error)) << error;
     // The program's own folder, as the handheld start-up makes it current.
@@ -161,14 +160,11 @@ TEST(SimScriptFile, RelativeScriptsAndDumpsStayInTheStartingFolder) {
     EXPECT_FALSE(ReadPngRgb(folder + "/one.png", width, height).empty());
     EXPECT_EQ(width, 320);
     EXPECT_EQ(CurrentButtonWord(), kSimA);
-    ASSERT_EQ(chdir(started), 0);
-    free(started);
-    std::system(("rm -rf '" + folder + "'").c_str());
 }
 
 TEST(SimScriptFile, AMissingFileOrABadLineIsNamedWithItsFileAndLine) {
-    char pattern[] = "/tmp/spotwen-script-XXXXXX";
-    const std::string folder = mkdtemp(pattern);
+    const host::ScratchFolder scratch("spotwen-script");
+    const std::string& folder = scratch.Folder();
     ResetSim(SimConfig());
     std::string error;
     EXPECT_FALSE(LoadScriptFile(folder + "/none.txt", &error));
@@ -190,7 +186,6 @@ TEST(SimScriptFile, AMissingFileOrABadLineIsNamedWithItsFileAndLine) {
         EXPECT_FALSE(LoadScriptFile(folder + "/bad.txt", &error)) << c.text;
         EXPECT_EQ(error, "bad script " + folder + "/bad.txt, " + c.line);
     }
-    std::system(("rm -rf '" + folder + "'").c_str());
 }
 
 }  // namespace
