@@ -14,6 +14,9 @@ namespace swr {
 
 namespace triangle_detail {
 
+// Rows shorter than this skip the test for colours in range.
+constexpr i32 kShortRow = 6;
+
 // Slots a variant carries on a path.
 template <class V, bool Perspective>
 struct Carried {
@@ -82,12 +85,13 @@ template <class V>
   };
   // Colours move linearly along the row: when both ends lie in [0, 1.0]
   // every pixel does, and the row needs no holding per pixel.
+  // Short rows hold every pixel: there the test costs more than it saves.
   if constexpr (V::kColor) {
     auto inRange = [&](int j) {
-      i64 last = i64{var[j]} + i64{dvar[j]} * (n - 1);
-      return var[j] >= 0 && var[j] <= kFixedOne && last >= 0 && last <= kFixedOne;
+      u64 last = static_cast<u64>(i64{var[j]} + i64{dvar[j]} * (n - 1));
+      return static_cast<u32>(var[j]) <= static_cast<u32>(kFixedOne) && last <= static_cast<u64>(kFixedOne);
     };
-    if (inRange(V::kR) && inRange(V::kG) && inRange(V::kB)) {
+    if (n >= triangle_detail::kShortRow && inRange(V::kR) && inRange(V::kG) && inRange(V::kB)) {
       fill(std::false_type{});
       return;
     }
@@ -185,9 +189,10 @@ void RasterizerSubdivAffine::WalkTriangle(const RasterVertex& a, const RasterVer
 
   // Plane gradients, from the corners in the received order.
   PlaneGradients g;
-  i32 qa[kQuantitySlots] = {};
-  i32 qb[kQuantitySlots] = {};
-  i32 qc[kQuantitySlots] = {};
+  // Only the carried slots are written and read.
+  i32 qa[kQuantitySlots];
+  i32 qb[kQuantitySlots];
+  i32 qc[kQuantitySlots];
   CornerQuantities<V, Perspective>(a, qa);
   CornerQuantities<V, Perspective>(b, qb);
   CornerQuantities<V, Perspective>(c, qc);
