@@ -14,9 +14,6 @@ namespace swr {
 
 namespace triangle_detail {
 
-// Rows shorter than this skip the test for colours in range.
-constexpr i32 kShortRow = 6;
-
 // Slots a variant carries on a path.
 template <class V, bool Perspective>
 struct Carried {
@@ -85,13 +82,15 @@ template <class V>
   };
   // Colours move linearly along the row: when both ends lie in [0, 1.0]
   // every pixel does, and the row needs no holding per pixel.
-  // Short rows hold every pixel: there the test costs more than it saves.
+  // Textured rows shorter than six pixels hold every pixel: beside the
+  // texel fetch the hold is cheap and the test would cost more than it saves.
   if constexpr (V::kColor) {
+    constexpr i32 kShortRow = V::kTexture ? 6 : 0;
     auto inRange = [&](int j) {
       u64 last = static_cast<u64>(i64{var[j]} + i64{dvar[j]} * (n - 1));
       return static_cast<u32>(var[j]) <= static_cast<u32>(kFixedOne) && last <= static_cast<u64>(kFixedOne);
     };
-    if (n >= triangle_detail::kShortRow && inRange(V::kR) && inRange(V::kG) && inRange(V::kB)) {
+    if (n >= kShortRow && inRange(V::kR) && inRange(V::kG) && inRange(V::kB)) {
       fill(std::false_type{});
       return;
     }
