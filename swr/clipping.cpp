@@ -30,6 +30,13 @@ inline u32 Outcode(const RasterVertex& v, const i32* reach) {
          outside(WrapSub(v.w, v.z)) << 4 | outside(WrapAdd(v.w, v.z)) << 5;
 }
 
+// The outcode where every side plane lies at 1.0 times w, as in any viewport
+// inside the guard: the products by the reach fold away.
+inline u32 FaceOutcode(const RasterVertex& v) {
+  static constexpr i32 kFaces[4] = {kFixedOne, kFixedOne, kFixedOne, kFixedOne};
+  return Outcode(v, kFaces);
+}
+
 // The 8.24 part of the way from distance d1 to d2 where the distance is 0,
 // by one 64-bit division: exact to the format's last bit however far apart
 // the distances are. Held to [0, 1.0] so a new vertex never leaves its edge.
@@ -69,7 +76,13 @@ i32 VertexProcessor::AddClipVertex(i32 t, i32 a, i32 b) {
 void VertexProcessor::ClipTriangles() {
   if (outputCount == 0) return;
   u32 mask = 0;
-  for (i32 s = 0; s < outputCount; ++s) mask |= Outcode(outputs[s], sideReach);
+  const bool onFaces = sideReach[0] == kFixedOne && sideReach[1] == kFixedOne && sideReach[2] == kFixedOne &&
+                       sideReach[3] == kFixedOne;
+  if (onFaces) {
+    for (i32 s = 0; s < outputCount; ++s) mask |= FaceOutcode(outputs[s]);
+  } else {
+    for (i32 s = 0; s < outputCount; ++s) mask |= Outcode(outputs[s], sideReach);
+  }
   if (mask == 0) return;
   // Fan triangles appended below lie past the entries read here.
   const u32 entries = static_cast<u32>(indexCount);

@@ -49,7 +49,7 @@ template <VaryingGroup G>
 void VertexProcessor::ProcessVertices(i32 count, const i32* list) {
   constexpr int kCacheSize = 16;
   i32 tag[kCacheSize];
-  i32 slot[kCacheSize] = {};
+  i32 slot[kCacheSize];  // read only where the tag matches, so written first
   for (i32& t : tag) t = -1;
   BeginProcess();
   const auto* base = static_cast<const unsigned char*>(streams[0].pointer);

@@ -82,12 +82,15 @@ template <class V>
   };
   // Colours move linearly along the row: when both ends lie in [0, 1.0]
   // every pixel does, and the row needs no holding per pixel.
+  // Textured rows shorter than six pixels hold every pixel: beside the
+  // texel fetch the hold is cheap and the test would cost more than it saves.
   if constexpr (V::kColor) {
+    constexpr i32 kShortRow = V::kTexture ? 6 : 0;
     auto inRange = [&](int j) {
-      i64 last = i64{var[j]} + i64{dvar[j]} * (n - 1);
-      return var[j] >= 0 && var[j] <= kFixedOne && last >= 0 && last <= kFixedOne;
+      u64 last = static_cast<u64>(i64{var[j]} + i64{dvar[j]} * (n - 1));
+      return static_cast<u32>(var[j]) <= static_cast<u32>(kFixedOne) && last <= static_cast<u64>(kFixedOne);
     };
-    if (inRange(V::kR) && inRange(V::kG) && inRange(V::kB)) {
+    if (n >= kShortRow && inRange(V::kR) && inRange(V::kG) && inRange(V::kB)) {
       fill(std::false_type{});
       return;
     }
@@ -185,9 +188,10 @@ void RasterizerSubdivAffine::WalkTriangle(const RasterVertex& a, const RasterVer
 
   // Plane gradients, from the corners in the received order.
   PlaneGradients g;
-  i32 qa[kQuantitySlots] = {};
-  i32 qb[kQuantitySlots] = {};
-  i32 qc[kQuantitySlots] = {};
+  // Only the carried slots are written and read.
+  i32 qa[kQuantitySlots];
+  i32 qb[kQuantitySlots];
+  i32 qc[kQuantitySlots];
   CornerQuantities<V, Perspective>(a, qa);
   CornerQuantities<V, Perspective>(b, qb);
   CornerQuantities<V, Perspective>(c, qc);

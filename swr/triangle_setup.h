@@ -59,7 +59,7 @@ struct GradientBasis {
 };
 
 // d/dx and d/dy of a quantity with values qa, qb, qc at a, b, c (received order).
-inline void PlaneGradient(const GradientBasis& basis, i32 qa, i32 qb, i32 qc, i32& dx, i32& dy) {
+[[gnu::always_inline]] inline void PlaneGradient(const GradientBasis& basis, i32 qa, i32 qb, i32 qc, i32& dx, i32& dy) {
   i64 pca = WrapSub(qc, qa);
   i64 pab = WrapSub(qa, qb);
   i64 nx = basis.ayb * pca - pab * basis.cya;

@@ -27,9 +27,6 @@ i32 SideReach(i64 room, i32 half) {
   return static_cast<i32>(room * kFixedOne / half);
 }
 
-// Batch limits: whole primitives of 32 triangles, segments or points.
-constexpr u32 kBatchLimit[3] = {95, 63, 31};
-
 }  // namespace
 
 void VertexProcessor::SetViewportTransform(i32 x, i32 y, i32 width, i32 height) {
@@ -65,22 +62,6 @@ void VertexProcessor::Draw(i32 primitiveMode, i32 count, const i32* list) {
 void VertexProcessor::DrawIndexedTriangles(i32 count, const i32* list) { Draw(0, count, list); }
 void VertexProcessor::DrawIndexedLines(i32 count, const i32* list) { Draw(1, count, list); }
 void VertexProcessor::DrawIndexedPoints(i32 count, const i32* list) { Draw(2, count, list); }
-
-RasterVertex* VertexProcessor::AllocOutputVertex() {
-  // The batch limits keep a pass far below the pool size; should a caller
-  // still run past it, its vertex goes to a record no index can name.
-  if (outputCount >= kVertexPoolSize) return &overflowVertex;
-  return &outputs[outputCount++];
-}
-
-i32 VertexProcessor::PushIndex(i32 slot) {
-  if (indexCount >= kIndexListSize) return 0;
-  // Every entry is -1 or a slot of the pool in use, so no flush reads past it.
-  indices[indexCount++] = (slot >= 0 && slot < outputCount) ? slot : -1;
-  if (mode < 0 || mode > 2 || static_cast<u32>(indexCount) <= kBatchLimit[mode]) return 0;
-  FlushBatch();
-  return 1;
-}
 
 void VertexProcessor::FlushBatch() {
   switch (mode) {

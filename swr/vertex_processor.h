@@ -30,6 +30,9 @@ constexpr i32 kClipFractionOne = 0x1000000;
 // x = +w, x = -w, y = +w, y = -w, z = +w, z = -w.
 constexpr int kClipPlaneCount = 6;
 
+// Batch limits: whole primitives of 32 triangles, segments or points.
+constexpr u32 kBatchLimit[3] = {95, 63, 31};
+
 class VertexProcessor {
  public:
   using ProcessFn = void (VertexProcessor::*)(i32 count, const i32* indices);
@@ -54,11 +57,23 @@ class VertexProcessor {
   template <VaryingGroup G>
   void ProcessVertices(i32 count, const i32* indices);
 
-  // Offered to the process functions.
+  // Offered to the process functions; the two per vertex are expanded in place.
   void BeginProcess() {}
-  RasterVertex* AllocOutputVertex();
+  RasterVertex* AllocOutputVertex() {
+    // The batch limits keep a pass far below the pool size; should a caller
+    // still run past it, its vertex goes to a record no index can name.
+    if (outputCount >= kVertexPoolSize) return &overflowVertex;
+    return &outputs[outputCount++];
+  }
   // 1 when the push filled the batch and it was drawn and emptied.
-  i32 PushIndex(i32 slot);
+  i32 PushIndex(i32 slot) {
+    if (indexCount >= kIndexListSize) return 0;
+    // Every entry is -1 or a slot of the pool in use, so no flush reads past it.
+    indices[indexCount++] = (slot >= 0 && slot < outputCount) ? slot : -1;
+    if (mode < 0 || mode > 2 || static_cast<u32>(indexCount) <= kBatchLimit[mode]) return 0;
+    FlushBatch();
+    return 1;
+  }
   void FlushBatch();
 
   void FlushTriangles();
