@@ -12,7 +12,8 @@
 //   ./bench_swr_vs_mesa [ROUNDS]        all figures (ROUNDS at least 5, default 7)
 //   ./bench_swr_vs_mesa --swr           swr figures only
 //   ./bench_swr_vs_mesa --mesa-rounds   answer "case index" lines with seconds (driver from the environment)
-//   ./bench_swr_vs_mesa --probe N PATH  one swr case (PATH raster or full), for callgrind
+//   ./bench_swr_vs_mesa --probe N PATH [PASSES]  one swr case (PATH raster or full), for callgrind
+//                                    and perf
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -284,14 +285,17 @@ int main(int argc, char** argv) {
   }
   if (argc >= 3 && std::strcmp(argv[1], "--probe") == 0) {
     const BenchCase& c = cases.at(size_t(std::atoi(argv[2])));
+    const int passes = argc >= 5 ? std::max(1, std::atoi(argv[4])) : 1;
     SwrTarget target;
+    target.Clear();
     if (argc >= 4 && std::strcmp(argv[3], "full") == 0) {
       FullPath path(c);
       path.Bind(target, c);
-      DrawPassFull(target, path.indices, 1);
+      for (int pass = 0; pass < passes; ++pass) DrawPassFull(target, path.indices, 1);
     } else {
       swr::SetShaderVariant(target.rasterizer, GroupOf(c), c.depthTest);
-      DrawPass(target, RasterVertices(c, false));
+      std::vector<swr::RasterVertex> vertices = RasterVertices(c, false);
+      for (int pass = 0; pass < passes; ++pass) DrawPass(target, vertices);
     }
     return 0;
   }

@@ -25,45 +25,11 @@ int LeadingZeros(u32 a) { return a == 0 ? 32 : __builtin_clz(a); }
 // The three bits after the leading one; 0 below 8.
 int SeedIndex(u32 a, int n) { return n <= 28 ? static_cast<int>((a >> (28 - n)) & 7) : 0; }
 
-// Seed of 1/a to about three bits, placed by a's magnitude.
-i32 ReciprocalSeed(u32 a) {
-  int n = LeadingZeros(a);
-  u32 g = 4u * ReciprocalSeedTable[SeedIndex(a, n)];
-  g = n > 16 ? g << (n - 16) : g >> (16 - n);
-  return static_cast<i32>(g);
-}
-
 }  // namespace
 
 i32 FixedDiv(i32 a, i32 b) {
   assert(b != 0);
   return static_cast<i32>(static_cast<i64>(a) * 65536 / b);
-}
-
-i32 FixedReciprocal(i32 x) {
-  if (x == 0) return 0x7fffffff;
-  bool negative = x < 0;
-  u32 magnitude = negative ? 0u - static_cast<u32>(x) : static_cast<u32>(x);
-  i32 a = static_cast<i32>(magnitude);
-  i32 g = ReciprocalSeed(magnitude);
-  for (int step = 0; step < 2; ++step) {
-    i32 e = WrapSub(0x20000, FixedMul(a, g));
-    g = FixedMul(g, e);
-  }
-  return negative ? WrapNeg(g) : g;
-}
-
-i32 FixedReciprocalPrecise(i32 x) {
-  if (x == 0) return 0x7fffffff;
-  bool negative = x < 0;
-  u32 magnitude = negative ? 0u - static_cast<u32>(x) : static_cast<u32>(x);
-  i32 a = static_cast<i32>(magnitude);
-  i32 g = ReciprocalSeed(magnitude);
-  for (int step = 0; step < 2; ++step) {
-    i32 h = WrapSub(0x2000000, static_cast<i32>((static_cast<i64>(a) * g) >> 8));
-    g = static_cast<i32>((static_cast<i64>(g) * h) >> 24);
-  }
-  return negative ? WrapNeg(g) : g;
 }
 
 namespace {

@@ -29,11 +29,47 @@ inline i32 FixedMul(i32 a, i32 b) { return static_cast<i32>((static_cast<i64>(a)
 // (a << 16) / b as a 64-bit division truncating toward zero; b must not be 0.
 i32 FixedDiv(i32 a, i32 b);
 
+extern const u16 ReciprocalSeedTable[8];
+
+// Seed of 1/m (m > 0) to about three bits: the table entry of the three bits
+// after the leading one (entry 0 below 8), placed by m's magnitude. Selects
+// instead of branches: the vertex and triangle set-up call it per vertex.
+inline u32 ReciprocalSeed(u32 m) {
+  int n = __builtin_clz(m);
+  u32 index = ((m << n) >> 28) & 7;
+  index = n <= 28 ? index : 0;
+  u32 g = 4u * ReciprocalSeedTable[index];
+  u32 up = g << ((n - 16) & 31);
+  u32 down = g >> ((16 - n) & 31);
+  return n > 16 ? up : down;
+}
+
 // 1/x in 16.16 from a table seed and two Newton steps; 0 gives 0x7fffffff.
 // Accurate only for |x| >= 8 units.
-i32 FixedReciprocal(i32 x);
+inline i32 FixedReciprocal(i32 x) {
+  if (x == 0) return 0x7fffffff;
+  u32 magnitude = x < 0 ? 0u - static_cast<u32>(x) : static_cast<u32>(x);
+  i32 a = static_cast<i32>(magnitude);  // -2^31 stays negative, as it always has
+  i32 g = static_cast<i32>(ReciprocalSeed(magnitude));
+  for (int step = 0; step < 2; ++step) {
+    i32 e = WrapSub(0x20000, FixedMul(a, g));
+    g = FixedMul(g, e);
+  }
+  return x < 0 ? WrapNeg(g) : g;
+}
+
 // The same seed with both Newton steps kept in 8.24.
-i32 FixedReciprocalPrecise(i32 x);
+inline i32 FixedReciprocalPrecise(i32 x) {
+  if (x == 0) return 0x7fffffff;
+  u32 magnitude = x < 0 ? 0u - static_cast<u32>(x) : static_cast<u32>(x);
+  i32 a = static_cast<i32>(magnitude);
+  i32 g = static_cast<i32>(ReciprocalSeed(magnitude));
+  for (int step = 0; step < 2; ++step) {
+    i32 h = WrapSub(0x2000000, static_cast<i32>((static_cast<i64>(a) * g) >> 8));
+    g = static_cast<i32>((static_cast<i64>(g) * h) >> 24);
+  }
+  return x < 0 ? WrapNeg(g) : g;
+}
 
 // q = floor(n / d), r = n - q * d in [0, d) for d > 0, from the unsigned
 // quotient of |n| (so n = -2^31 works). The unsigned division is what a
@@ -69,7 +105,6 @@ extern i32 FixedTwoPi;
 extern i32 FixedInvTwoPi;
 void InitFixedTrigConstants();
 
-extern const u16 ReciprocalSeedTable[8];
 extern const u16 InvSqrtSeedTable[8];
 extern const u16 SineQuarterTable[1024];
 

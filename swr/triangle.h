@@ -199,8 +199,9 @@ void RasterizerSubdivAffine::WalkTriangle(const RasterVertex& a, const RasterVer
   ForEachSlot<V, Perspective>([&](int k) { PlaneGradient(basis, qa[k], qb[k], qc[k], g.dx[k], g.dy[k]); });
 
   // Quantities of the two upper corners of the edges.
-  const i32* qTop = sorted.top == &a ? qa : (sorted.top == &b ? qb : qc);
-  const i32* qMiddle = sorted.middle == &a ? qa : (sorted.middle == &b ? qb : qc);
+  const i32* corners[3] = {qa, qb, qc};
+  const i32* qTop = corners[sorted.topCorner];
+  const i32* qMiddle = corners[sorted.middleCorner];
 
   EdgeStepper upper;
   EdgeStepper longEdge;
@@ -232,9 +233,10 @@ void RasterizerSubdivAffine::WalkTriangle(const RasterVertex& a, const RasterVer
           RasterizeAffineSpan<V>(left, right, bounds.x0, bounds.x1);
         }
       }
-      bool carried = StepEdgePosition(left);
+      // A carry moves one column right as well: one more x step of each quantity.
+      const i32 carried = -static_cast<i32>(StepEdgePosition(left));
       ForEachSlot<V, Perspective>([&](int k) {
-        left.value[k] = WrapAdd(left.value[k], carried ? WrapAdd(left.step[k], g.dx[k]) : left.step[k]);
+        left.value[k] = WrapAdd(left.value[k], WrapAdd(left.step[k], g.dx[k] & carried));
       });
       StepEdgePosition(right);
     }

@@ -14,13 +14,17 @@ constexpr int kVaryingSlot = 2;
 constexpr int kQuantitySlots = 10;
 
 // Change of every carried quantity per pixel to the right and per row down.
+// The set-up writes only the slots its variant carries and nothing reads the
+// others, so a plain declaration leaves them unset (zeroing them cost small
+// triangles more than their rows); value-initialise ({}) for a zeroed record.
 struct PlaneGradients {
-  i32 dx[kQuantitySlots] = {};
-  i32 dy[kQuantitySlots] = {};
+  i32 dx[kQuantitySlots];
+  i32 dy[kQuantitySlots];
 };
 
 // One triangle edge walked row by row with an exact error carry. Its x is the
-// first column at or right of the edge on the current row.
+// first column at or right of the edge on the current row. As with the
+// gradients, only carried slots of value and step are ever set.
 struct EdgeStepper {
   i32 x = 0;
   i32 xStep = 0;          // floor(dx / dy)
@@ -29,8 +33,8 @@ struct EdgeStepper {
   i32 error = 0;          // in [0, denominator)
   i32 row = 0;
   i32 rowsLeft = 0;
-  i32 value[kQuantitySlots] = {};  // quantities at pixel (x, row); left edges only
-  i32 step[kQuantitySlots] = {};   // their change per row without a carry
+  i32 value[kQuantitySlots];  // quantities at pixel (x, row); left edges only
+  i32 step[kQuantitySlots];   // their change per row without a carry
   const PlaneGradients* gradients = nullptr;
 };
 

@@ -27,23 +27,37 @@ struct SortedTriangle {
   const RasterVertex* middle = nullptr;
   const RasterVertex* bottom = nullptr;
   bool middleLeft = false;  // middle vertex left of the long edge top-bottom
+  u8 topCorner = 0;         // which received corner is on top: 0 a, 1 b, 2 c
+  u8 middleCorner = 0;
 };
 
-// Sorted by y with strict compares; the flag is set exactly for the
-// rotations of the received order.
+namespace sort_detail {
+
+struct SortOrder {
+  u8 top, middle, bottom;
+  bool middleLeft;
+};
+
+// Indexed by (a.y < b.y) * 4 + (a.y < c.y) * 2 + (b.y < c.y); entries 2 and 5
+// cannot occur. The orders are those of the strict compares in the tree
+// a < b ? (a < c ? (b < c ? abc : acb) : cab) : (b < c ? (a < c ? bac : bca) : cba),
+// and the flag is set exactly for the rotations of the received order.
+constexpr SortOrder kSortOrders[8] = {
+    {2, 1, 0, false}, {1, 2, 0, true}, {2, 1, 0, false}, {1, 0, 2, false},
+    {2, 0, 1, true},  {2, 0, 1, true}, {0, 2, 1, false}, {0, 1, 2, true},
+};
+
+}  // namespace sort_detail
+
+// Sorted by y with strict compares, by table rather than branches: the
+// orientation of small triangles is as good as random, and a branch on it
+// is mispredicted about every other time.
 inline SortedTriangle SortByY(const RasterVertex& a, const RasterVertex& b, const RasterVertex& c) {
-  if (a.y < b.y) {
-    if (a.y < c.y) {
-      if (b.y < c.y) return {&a, &b, &c, true};
-      return {&a, &c, &b, false};
-    }
-    return {&c, &a, &b, true};
-  }
-  if (b.y < c.y) {
-    if (a.y < c.y) return {&b, &a, &c, false};
-    return {&b, &c, &a, true};
-  }
-  return {&c, &b, &a, false};
+  const RasterVertex* corners[3] = {&a, &b, &c};
+  int key = (a.y < b.y) * 4 + (a.y < c.y) * 2 + (b.y < c.y);
+  const sort_detail::SortOrder& order = sort_detail::kSortOrders[key];
+  return {corners[order.top], corners[order.middle], corners[order.bottom], order.middleLeft, order.top,
+          order.middle};
 }
 
 // Geometry shared by the gradients of all quantities of one triangle.
@@ -71,7 +85,7 @@ struct GradientBasis {
 
 // Places an edge from s down to e on its first row: column, exact error and
 // row count. Returns false when the edge spans no row.
-inline bool SetupEdgePosition(EdgeStepper& edge, const RasterVertex& s, const RasterVertex& e) {
+[[gnu::always_inline]] inline bool SetupEdgePosition(EdgeStepper& edge, const RasterVertex& s, const RasterVertex& e) {
   i32 firstRow = WrapAdd(s.y, 15) >> 4;
   edge.row = firstRow;
   edge.rowsLeft = (WrapAdd(e.y, 15) >> 4) - firstRow;
@@ -88,7 +102,7 @@ inline bool SetupEdgePosition(EdgeStepper& edge, const RasterVertex& s, const Ra
 // The quantity in slot k at the edge's first pixel, from its value vs at the
 // start vertex s, and its step per row. The offset products are formed in 64
 // bits: a steep gradient times a long offset must not wrap before the shift.
-inline void SetupEdgeQuantity(EdgeStepper& edge, const RasterVertex& s, const PlaneGradients& g, int k, i32 vs) {
+[[gnu::always_inline]] inline void SetupEdgeQuantity(EdgeStepper& edge, const RasterVertex& s, const PlaneGradients& g, int k, i32 vs) {
   i64 ox = i64{16} * edge.x - s.x;
   i64 oy = i64{16} * edge.row - s.y;
   i32 fromX = static_cast<i32>((g.dx[k] * ox) >> 4);
@@ -97,18 +111,17 @@ inline void SetupEdgeQuantity(EdgeStepper& edge, const RasterVertex& s, const Pl
   edge.step[k] = WrapAdd(g.dy[k], WrapMul(g.dx[k], edge.xStep));
 }
 
-// One row down: x by its step plus the carry of the exact error.
+// One row down: x by its step plus the carry of the exact error. The carry
+// is as good as random from row to row, so it is added, not branched on.
 inline bool StepEdgePosition(EdgeStepper& edge) {
   edge.x += edge.xStep;
   edge.row += 1;
   edge.rowsLeft -= 1;
   edge.error += edge.stepRemainder;
-  if (edge.error >= edge.denominator) {
-    edge.x += 1;
-    edge.error -= edge.denominator;
-    return true;
-  }
-  return false;
+  const bool carry = edge.error >= edge.denominator;
+  edge.x += carry;
+  edge.error -= edge.denominator & -static_cast<i32>(carry);
+  return carry;
 }
 
 }  // namespace swr

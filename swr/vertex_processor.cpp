@@ -73,12 +73,16 @@ void VertexProcessor::FlushBatch() {
 }
 
 void VertexProcessor::ProjectToWindow() {
-  u8 done[kVertexPoolSize];
-  for (i32 s = 0; s < outputCount; ++s) done[s] = 0;
+  // One done bit per pool slot; only the words of the slots in use are
+  // cleared, one word for a batch of a few triangles.
+  u64 done[(kVertexPoolSize + 63) / 64];
+  for (i32 w = 0; w < (outputCount + 63) / 64; ++w) done[w] = 0;
   for (i32 i = 0; i < indexCount; ++i) {
     i32 s = indices[i];
-    if (s < 0 || done[s] != 0) continue;
-    done[s] = 1;
+    if (s < 0) continue;
+    const u64 bit = u64{1} << (s & 63);
+    if ((done[s >> 6] & bit) != 0) continue;
+    done[s >> 6] |= bit;
     RasterVertex& v = outputs[s];
     i32 nx, ny, nz;
     if (s >= firstCutSlot && v.w > 0) {

@@ -49,6 +49,42 @@ TEST(SwrTriangleSetup, OnePixelArea) {
   EXPECT_EQ(DoubledArea(a, b, c), 15);
 }
 
+// The sort as a tree of strict compares, the form the table must reproduce.
+SortedTriangle SortByYTree(const RasterVertex& a, const RasterVertex& b, const RasterVertex& c) {
+  auto at = [](const RasterVertex* t, const RasterVertex* m, const RasterVertex* b, bool left) {
+    SortedTriangle s;
+    s.top = t;
+    s.middle = m;
+    s.bottom = b;
+    s.middleLeft = left;
+    return s;
+  };
+  if (a.y < b.y) {
+    if (a.y < c.y) return b.y < c.y ? at(&a, &b, &c, true) : at(&a, &c, &b, false);
+    return at(&c, &a, &b, true);
+  }
+  if (b.y < c.y) return a.y < c.y ? at(&b, &a, &c, false) : at(&b, &c, &a, true);
+  return at(&c, &b, &a, false);
+}
+
+TEST(SwrTriangleSetup, SortMatchesTheCompareTreeWithEveryTie) {
+  for (i32 ya = 0; ya < 3; ++ya) {
+    for (i32 yb = 0; yb < 3; ++yb) {
+      for (i32 yc = 0; yc < 3; ++yc) {
+        RasterVertex v[3] = {At(0, ya), At(0, yb), At(0, yc)};
+        SortedTriangle table = SortByY(v[0], v[1], v[2]);
+        SortedTriangle tree = SortByYTree(v[0], v[1], v[2]);
+        EXPECT_EQ(table.top, tree.top) << ya << yb << yc;
+        EXPECT_EQ(table.middle, tree.middle) << ya << yb << yc;
+        EXPECT_EQ(table.bottom, tree.bottom) << ya << yb << yc;
+        EXPECT_EQ(table.middleLeft, tree.middleLeft) << ya << yb << yc;
+        EXPECT_EQ(&v[table.topCorner], table.top) << ya << yb << yc;
+        EXPECT_EQ(&v[table.middleCorner], table.middle) << ya << yb << yc;
+      }
+    }
+  }
+}
+
 TEST(SwrTriangleSetup, SortTable) {
   struct Row {
     i32 ya, yb, yc;
@@ -105,7 +141,7 @@ TEST(SwrTriangleSetup, EdgeValuesDoNotWrapBeforeTheShift) {
   // A flat edge whose first row lies 280 pixels right of its start vertex:
   // the gradient times that offset overflows 32 bits as a product, though the
   // value it stands for is only taken mod 2^32.
-  PlaneGradients g;
+  PlaneGradients g{};
   g.dx[kZSlot] = 1 << 28;
   g.dy[kZSlot] = 0;
   EdgeStepper edge;

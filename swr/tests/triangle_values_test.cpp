@@ -200,11 +200,11 @@ TEST(SwrTriangleValues, DepthTestOnTriangles) {
   EXPECT_EQ(h.Depth(14, 12), 0x4000);
 }
 
-// Row records for driving the spans directly.
+// Row records for driving the spans directly, every slot zeroed.
 struct Row {
-  PlaneGradients g;
-  EdgeStepper left;
-  EdgeStepper right;
+  PlaneGradients g{};
+  EdgeStepper left{};
+  EdgeStepper right{};
   Row(i32 xl, i32 xr, i32 y) {
     left.x = xl;
     left.row = y;
