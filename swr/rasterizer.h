@@ -11,6 +11,8 @@
 
 namespace swr {
 
+struct FragmentTarget;
+
 class IRasterizer {
  public:
   virtual ~IRasterizer() = default;
@@ -83,12 +85,15 @@ class RasterizerSubdivAffine : public RasterizerTemplateShaderBase {
   template <class V>
   void RasterizeTriangle(const RasterVertex* a, const RasterVertex* b, const RasterVertex* c);
   // One row of the perspective path: columns max(left.x, x0) to
-  // min(right.x, x1) - 1 of row left.row, corrected every 16 pixels.
+  // min(right.x, x1) - 1 of row left.row, corrected every 16 pixels, into
+  // the buffers of target (made once per triangle).
   template <class V>
-  void RasterizeSpan(const EdgeStepper& left, const EdgeStepper& right, i32 x0, i32 x1);
+  void RasterizeSpan(const EdgeStepper& left, const EdgeStepper& right, i32 x0, i32 x1,
+                     const FragmentTarget& target);
   // One row of the affine path over the same columns, stepped linearly.
   template <class V>
-  void RasterizeAffineSpan(const EdgeStepper& left, const EdgeStepper& right, i32 x0, i32 x1);
+  void RasterizeAffineSpan(const EdgeStepper& left, const EdgeStepper& right, i32 x0, i32 x1,
+                           const FragmentTarget& target);
 
   TriangleFn triangleFn = nullptr;
   // Set: triangles of at least minPerspectiveArea fill their rows with the

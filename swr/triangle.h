@@ -51,7 +51,7 @@ inline void ForEachSlot(Fn fn) {
 // reload around every row, which costs small triangles more than a call.
 template <class V>
 [[gnu::noinline]] void RasterizerSubdivAffine::RasterizeAffineSpan(const EdgeStepper& left, const EdgeStepper& right,
-                                                                   i32 x0, i32 x1) {
+                                                                   i32 x0, i32 x1, const FragmentTarget& target) {
   const PlaneGradients& g = *left.gradients;
   i32 xe = right.x < x1 ? right.x : x1;
   i32 xs = left.x;
@@ -69,7 +69,6 @@ template <class V>
   i32 dz = V::kDepth ? g.dx[kZSlot] : 0;
   i32 dvar[V::kSlots] = {};
   StaticFor<V::kCount>([&](int j) { dvar[j] = g.dx[kVaryingSlot + j]; });
-  FragmentTarget target(*gl);
   const u32 p = PixelIndex(target, xs, left.row);
   const i32 n = xe - xs;
   auto fill = [&](auto hold) {
@@ -106,7 +105,8 @@ inline i32 SixteenthTruncated(i32 diff) { return (diff < 0 ? WrapAdd(diff, 15) :
 }  // namespace triangle_detail
 
 template <class V>
-void RasterizerSubdivAffine::RasterizeSpan(const EdgeStepper& left, const EdgeStepper& right, i32 x0, i32 x1) {
+void RasterizerSubdivAffine::RasterizeSpan(const EdgeStepper& left, const EdgeStepper& right, i32 x0, i32 x1,
+                                           const FragmentTarget& target) {
   using namespace triangle_detail;
   const PlaneGradients& g = *left.gradients;
   constexpr bool kInvW = V::kCount > 0;
@@ -128,7 +128,6 @@ void RasterizerSubdivAffine::RasterizeSpan(const EdgeStepper& left, const EdgeSt
     StaticFor<V::kCount>([&](int j) { overW[j] = WrapAdd(overW[j], WrapMul(d, dOverW[j])); });
     x = x0;
   }
-  FragmentTarget target(*gl);
   i32 var[V::kSlots] = {};
   i32 step[V::kSlots] = {};
 
@@ -223,14 +222,15 @@ void RasterizerSubdivAffine::WalkTriangle(const RasterVertex& a, const RasterVer
     ForEachSlot<V, Perspective>([&](int k) { SetupEdgeQuantity(longEdge, *sorted.top, g, k, qTop[k]); });
   }
 
+  const FragmentTarget target(*gl);
   auto walkHalf = [&](EdgeStepper& left, EdgeStepper& right, i32 rows) {
     for (; rows > 0; --rows) {
       i32 row = left.row;
       if (RowDrawn(row) && row >= bounds.y0 && row < bounds.y1) {
         if constexpr (Perspective) {
-          RasterizeSpan<V>(left, right, bounds.x0, bounds.x1);
+          RasterizeSpan<V>(left, right, bounds.x0, bounds.x1, target);
         } else {
-          RasterizeAffineSpan<V>(left, right, bounds.x0, bounds.x1);
+          RasterizeAffineSpan<V>(left, right, bounds.x0, bounds.x1, target);
         }
       }
       // A carry moves one column right as well: one more x step of each quantity.

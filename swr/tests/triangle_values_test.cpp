@@ -219,10 +219,10 @@ TEST(SwrAffineSpan, LeftClipMatchesTheUnclippedRow) {
   Row row(5, 60, 7);
   row.left.value[kVaryingSlot] = 1234;
   row.g.dx[kVaryingSlot] = 777;
-  whole.rasterizer.RasterizeAffineSpan<TProbe>(row.left, row.right, 0, 320);
+  whole.rasterizer.RasterizeAffineSpan<TProbe>(row.left, row.right, 0, 320, FragmentTarget(*whole.rasterizer.gl));
   RasterHarness clipped;
   BindProbeTexture(clipped);
-  clipped.rasterizer.RasterizeAffineSpan<TProbe>(row.left, row.right, 23, 41);
+  clipped.rasterizer.RasterizeAffineSpan<TProbe>(row.left, row.right, 23, 41, FragmentTarget(*clipped.rasterizer.gl));
   for (i32 x = 0; x < 320; ++x) {
     EXPECT_EQ(whole.Color(x, 7), x >= 5 && x < 60 ? u16(1234 + (x - 5) * 777) : kBackground) << x;
     EXPECT_EQ(clipped.Color(x, 7), x >= 23 && x < 41 ? whole.Color(x, 7) : kBackground) << x;
@@ -230,9 +230,9 @@ TEST(SwrAffineSpan, LeftClipMatchesTheUnclippedRow) {
   // Empty and inverted rows write nothing.
   RasterHarness empty;
   BindProbeTexture(empty);
-  empty.rasterizer.RasterizeAffineSpan<TProbe>(row.left, row.right, 60, 320);
+  empty.rasterizer.RasterizeAffineSpan<TProbe>(row.left, row.right, 60, 320, FragmentTarget(*empty.rasterizer.gl));
   Row inverted(30, 29, 7);
-  empty.rasterizer.RasterizeAffineSpan<TProbe>(inverted.left, inverted.right, 0, 320);
+  empty.rasterizer.RasterizeAffineSpan<TProbe>(inverted.left, inverted.right, 0, 320, FragmentTarget(*empty.rasterizer.gl));
   EXPECT_TRUE(empty.Untouched());
 }
 
@@ -244,7 +244,7 @@ TEST(SwrAffineSpan, FailedDepthStillSteps) {
   row.left.value[kVaryingSlot] = 100;
   row.g.dx[kVaryingSlot] = 10;
   h.Depth(4, 3) = 0xFFFE;
-  h.rasterizer.RasterizeAffineSpan<TProbeD>(row.left, row.right, 0, 320);
+  h.rasterizer.RasterizeAffineSpan<TProbeD>(row.left, row.right, 0, 320, FragmentTarget(*h.rasterizer.gl));
   for (i32 x = 0; x < 10; ++x) {
     EXPECT_EQ(h.Color(x, 3), x == 4 ? kBackground : u16(100 + 10 * x)) << x;
     EXPECT_EQ(h.Depth(x, 3), x == 4 ? 0xFFFE : 0xFFFF) << x;
@@ -267,7 +267,7 @@ TEST(SwrPerspectiveSpan, SubSpansAndRemainder) {
     row.g.dx[kInvWSlot] = pr.dInvW;
     row.left.value[kVaryingSlot] = pr.overW;
     row.g.dx[kVaryingSlot] = pr.dOverW;
-    h.rasterizer.RasterizeSpan<TProbe>(row.left, row.right, 0, 320);
+    h.rasterizer.RasterizeSpan<TProbe>(row.left, row.right, 0, 320, FragmentTarget(*h.rasterizer.gl));
     // Each sub-span starts exact and steps by its truncated sixteenth (or
     // by the remainder's reciprocal step).
     i32 start = 0;
@@ -297,7 +297,7 @@ TEST(SwrPerspectiveSpan, LeftClipAlignsSubSpansToTheClip) {
   row.g.dx[kInvWSlot] = pr.dInvW;
   row.left.value[kVaryingSlot] = pr.overW;
   row.g.dx[kVaryingSlot] = pr.dOverW;
-  h.rasterizer.RasterizeSpan<TProbe>(row.left, row.right, 15, 50);
+  h.rasterizer.RasterizeSpan<TProbe>(row.left, row.right, 15, 50, FragmentTarget(*h.rasterizer.gl));
   // Sub-spans start exact at 15, 31 and 47; the right clip ends at 49.
   for (i32 x : {15, 31, 47}) EXPECT_EQ(h.Color(x, 5), u16(pr.At(x - 10))) << x;
   EXPECT_EQ(h.Color(14, 5), kBackground);
@@ -307,10 +307,10 @@ TEST(SwrPerspectiveSpan, LeftClipAlignsSubSpansToTheClip) {
   // An empty or inverted row draws nothing.
   RasterHarness empty;
   BindProbeTexture(empty);
-  empty.rasterizer.RasterizeSpan<TProbe>(row.left, row.right, 60, 320);
+  empty.rasterizer.RasterizeSpan<TProbe>(row.left, row.right, 60, 320, FragmentTarget(*empty.rasterizer.gl));
   Row inverted(30, 20, 5);
   inverted.left.value[kInvWSlot] = kOne;
-  empty.rasterizer.RasterizeSpan<TProbe>(inverted.left, inverted.right, 0, 320);
+  empty.rasterizer.RasterizeSpan<TProbe>(inverted.left, inverted.right, 0, 320, FragmentTarget(*empty.rasterizer.gl));
   EXPECT_TRUE(empty.Untouched());
 }
 
@@ -324,14 +324,14 @@ TEST(SwrPerspectiveSpan, RemainderDepthStep) {
   Row row(0, 9, 2);
   row.left.value[kZSlot] = 65536 - 8000;
   row.g.dx[kZSlot] = 1000;
-  h.rasterizer.RasterizeSpan<NoneD>(row.left, row.right, 0, 320);
+  h.rasterizer.RasterizeSpan<NoneD>(row.left, row.right, 0, 320, FragmentTarget(*h.rasterizer.gl));
   EXPECT_EQ(h.Depth(8, 2), 0);  // 65536 - 8000 + 8 * 999
   // Full sub-spans step z by exactly dz/dx.
   RasterHarness full;
   Row wide(0, 16, 2);
   wide.left.value[kZSlot] = 65536 - 8000;
   wide.g.dx[kZSlot] = 1000;
-  full.rasterizer.RasterizeSpan<NoneD>(wide.left, wide.right, 0, 320);
+  full.rasterizer.RasterizeSpan<NoneD>(wide.left, wide.right, 0, 320, FragmentTarget(*full.rasterizer.gl));
   EXPECT_EQ(full.Depth(7, 2), 0);
   EXPECT_EQ(full.Depth(8, 2), 1);
 }
