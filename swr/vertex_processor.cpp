@@ -73,10 +73,9 @@ void VertexProcessor::FlushBatch() {
 }
 
 void VertexProcessor::ProjectToWindow() {
-  // One done bit per pool slot; only the words of the slots in use are
-  // cleared, one word for a batch of a few triangles.
-  u64 done[(kVertexPoolSize + 63) / 64];
-  for (i32 w = 0; w < (outputCount + 63) / 64; ++w) done[w] = 0;
+  // One done bit per pool slot: a few words to clear, where a flag per slot
+  // cost a call to clear memory on every flush.
+  u64 done[(kVertexPoolSize + 63) / 64] = {};
   for (i32 i = 0; i < indexCount; ++i) {
     i32 s = indices[i];
     if (s < 0) continue;
