@@ -73,22 +73,19 @@ inline i32 FixedReciprocalPrecise(i32 x) {
 
 // q = floor(n / d), r = n - q * d in [0, d) for d > 0, from the unsigned
 // quotient of |n| (so n = -2^31 works). The unsigned division is what a
-// processor without a divide instruction does by shift-and-subtract.
-inline i32 FloorDivMod(i32 n, i32 d, i32& q, i32& r) {
-  u32 magnitude = n < 0 ? 0u - static_cast<u32>(n) : static_cast<u32>(n);
-  u32 divisor = static_cast<u32>(d);
-  u32 quotient = magnitude / divisor;
-  u32 rest = magnitude - quotient * divisor;
-  if (n >= 0) {
-    q = static_cast<i32>(quotient);
-    r = static_cast<i32>(rest);
-  } else if (rest == 0) {
-    q = static_cast<i32>(0u - quotient);
-    r = 0;
-  } else {
-    q = static_cast<i32>(~quotient);  // -quotient - 1
-    r = static_cast<i32>(divisor - rest);
-  }
+// processor without a divide instruction does by shift-and-subtract. The
+// sign fix-up is done with masks: edge slopes come with either sign at
+// random, and a branch on it is mispredicted every other edge.
+[[gnu::always_inline]] inline i32 FloorDivMod(i32 n, i32 d, i32& q, i32& r) {
+  const u32 negative = 0u - (static_cast<u32>(n) >> 31);  // all ones below 0
+  const u32 magnitude = (static_cast<u32>(n) ^ negative) - negative;
+  const u32 divisor = static_cast<u32>(d);
+  const u32 quotient = magnitude / divisor;
+  const u32 rest = magnitude - quotient * divisor;
+  // Below 0 with a remainder: one further down, the remainder taken from d.
+  const u32 borrow = negative & (0u - static_cast<u32>(rest != 0));
+  q = static_cast<i32>(((quotient ^ negative) - negative) - (borrow & 1));
+  r = static_cast<i32>(rest ^ ((rest ^ (divisor - rest)) & borrow));
   return q;
 }
 
