@@ -13,7 +13,7 @@
 //   ./bench_swr_vs_mesa --swr           swr figures only
 //   ./bench_swr_vs_mesa --mesa-rounds   answer "case index" lines with seconds (driver from the environment)
 //   ./bench_swr_vs_mesa --probe N PATH [PASSES]  one swr case (PATH raster or full), for callgrind
-//                                    and perf
+//                                    and perf; with PASSES > 1 it prints its best and median pass
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -286,16 +286,30 @@ int main(int argc, char** argv) {
   if (argc >= 3 && std::strcmp(argv[1], "--probe") == 0) {
     const BenchCase& c = cases.at(size_t(std::atoi(argv[2])));
     const int passes = argc >= 5 ? std::max(1, std::atoi(argv[4])) : 1;
+    const bool full = argc >= 4 && std::strcmp(argv[3], "full") == 0;
     SwrTarget target;
     target.Clear();
-    if (argc >= 4 && std::strcmp(argv[3], "full") == 0) {
-      FullPath path(c);
+    FullPath path(c);
+    std::vector<swr::RasterVertex> vertices = RasterVertices(c, false);
+    if (full) {
       path.Bind(target, c);
-      for (int pass = 0; pass < passes; ++pass) DrawPassFull(target, path.indices, 1);
     } else {
       swr::SetShaderVariant(target.rasterizer, GroupOf(c), c.depthTest);
-      std::vector<swr::RasterVertex> vertices = RasterVertices(c, false);
-      for (int pass = 0; pass < passes; ++pass) DrawPass(target, vertices);
+    }
+    Samples timed;
+    for (int pass = 0; pass < passes; ++pass) {
+      auto start = std::chrono::steady_clock::now();
+      if (full) {
+        DrawPassFull(target, path.indices, 1);
+      } else {
+        DrawPass(target, vertices);
+      }
+      timed.Add(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    }
+    if (passes > 1) {
+      double triangles = double(c.vertices.size() / 3);
+      std::printf("%s %s: best %.1f median %.1f ns per triangle over %d passes\n", c.name.c_str(),
+                  full ? "full" : "raster", timed.Best() / triangles * 1e9, timed.Median() / triangles * 1e9, passes);
     }
     return 0;
   }
