@@ -73,15 +73,16 @@ void VertexProcessor::FlushBatch() {
 }
 
 void VertexProcessor::ProjectToWindow() {
-  // One done bit per pool slot: a few words to clear, where a flag per slot
-  // cost a call to clear memory on every flush.
-  u64 done[(kVertexPoolSize + 63) / 64] = {};
+  // A slot is done when it carries this projection's number, so nothing is
+  // cleared per flush; only when the number wraps are the old ones wiped.
+  if (++projectionNumber == 0) {
+    for (u32& number : projectedIn) number = 0;
+    projectionNumber = 1;
+  }
   for (i32 i = 0; i < indexCount; ++i) {
     i32 s = indices[i];
-    if (s < 0) continue;
-    const u64 bit = u64{1} << (s & 63);
-    if ((done[s >> 6] & bit) != 0) continue;
-    done[s >> 6] |= bit;
+    if (s < 0 || projectedIn[s] == projectionNumber) continue;
+    projectedIn[s] = projectionNumber;
     RasterVertex& v = outputs[s];
     i32 nx, ny, nz;
     if (s >= firstCutSlot && v.w > 0) {

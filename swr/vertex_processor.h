@@ -96,6 +96,10 @@ class VertexProcessor {
   i32 outputCount = 0;
   i32 indices[kIndexListSize] = {};  // pool slots, -1 for a dropped vertex or primitive
   i32 indexCount = 0;
+  // The number of the projection that last placed each pool slot: a slot
+  // named by several entries is projected once per flush.
+  u32 projectedIn[kVertexPoolSize] = {};
+  u32 projectionNumber = 0;
   // Slots from here on were made by the clippers and lie on the volume's
   // faces; the projection places them exactly.
   i32 firstCutSlot = kVertexPoolSize;

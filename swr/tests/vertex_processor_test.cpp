@@ -134,6 +134,21 @@ TEST(SwrVertexProcessor, ProjectionToWindowCoordinates) {
   EXPECT_EQ(out[5].z, 5);
 }
 
+TEST(SwrVertexProcessor, ProjectionNumbersWrapWithoutSkippingSlots) {
+  // A slot stamped by projection 1 long ago must not count as done when the
+  // numbers wrap round to 1 again.
+  VertexHarness h;
+  VertexProcessor& vp = *h.vp;
+  h.Load({ClipVertex(kUnit, -kUnit), ClipVertex(-kUnit, kUnit)}, {0, 1, 0});
+  vp.projectionNumber = 0xFFFFFFFFu;
+  vp.projectedIn[0] = 1;
+  vp.ProjectToWindow();
+  EXPECT_EQ(vp.outputs[0].x, 0x1400);
+  EXPECT_EQ(vp.outputs[0].y, 0xF00);
+  EXPECT_EQ(vp.outputs[1].x, 0);
+  EXPECT_EQ(vp.projectionNumber, 1u);
+}
+
 TEST(SwrVertexProcessor, ViewportOffsetAndFlip) {
   VertexHarness h;
   h.vp->SetViewportTransform(40, 30, 200, 150);
