@@ -91,6 +91,12 @@ void VertexProcessor::ProjectToWindow() {
       nx = NormalisedOnVolume(v.x, v.w, sideReach[1], sideReach[0]);
       ny = NormalisedOnVolume(v.y, v.w, sideReach[3], sideReach[2]);
       nz = NormalisedOnVolume(v.z, v.w, kFixedOne, kFixedOne);
+    } else if (v.w == kFixedOne) {
+      // Orthographic and 2D drawing: 1/w is exactly 1.0 and the products
+      // are the coordinates themselves.
+      nx = v.x;
+      ny = v.y;
+      nz = v.z;
     } else {
       i32 r = FixedReciprocal(v.w);
       nx = FixedMul(v.x, r);

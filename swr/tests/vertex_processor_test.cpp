@@ -3,6 +3,8 @@
 // cache and shading.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "swr/tests/vertex_harness.h"
 
 namespace swr {
@@ -132,6 +134,35 @@ TEST(SwrVertexProcessor, ProjectionToWindowCoordinates) {
   EXPECT_EQ(out[5].x, 3);
   EXPECT_EQ(out[5].y, 4);
   EXPECT_EQ(out[5].z, 5);
+}
+
+TEST(SwrVertexProcessor, UnitWProjectsAsTheReciprocalDoes) {
+  // w = 1.0 skips the reciprocal; it must land where x * (1/w) lands, over
+  // coordinates of every size, beside w one unit either side of 1.0 and -1.0.
+  uint32_t seed = 12345;
+  auto next = [&seed] {
+    seed = seed * 1664525u + 1013904223u;
+    return static_cast<i32>(seed);
+  };
+  for (int round = 0; round < 200; ++round) {
+    std::vector<RasterVertex> in;
+    const i32 ws[4] = {kUnit - 1, kUnit, kUnit + 1, -kUnit};
+    for (i32 w : ws) {
+      i32 x = next() >> (round % 16), y = next() >> (round % 13), z = next() >> (round % 17);
+      in.push_back(ClipVertex(x, y, z, w));
+    }
+    VertexHarness h;
+    VertexProcessor& vp = *h.vp;
+    h.Load(in, {0, 1, 2, 3});
+    vp.ProjectToWindow();
+    for (int k = 0; k < 4; ++k) {
+      i32 r = FixedReciprocal(in[k].w);
+      i32 nx = FixedMul(in[k].x, r), ny = FixedMul(in[k].y, r), nz = FixedMul(in[k].z, r);
+      EXPECT_EQ(vp.outputs[k].x, WrapAdd(vp.centreX, WrapMul(nx, vp.halfWidth)) >> 12) << round << " " << k;
+      EXPECT_EQ(vp.outputs[k].y, WrapSub(vp.centreY, WrapMul(ny, vp.halfHeight)) >> 12) << round << " " << k;
+      EXPECT_EQ(vp.outputs[k].z, WrapAdd(vp.depthCentre, FixedMul(nz, vp.depthHalf))) << round << " " << k;
+    }
+  }
 }
 
 TEST(SwrVertexProcessor, ProjectionNumbersWrapWithoutSkippingSlots) {
