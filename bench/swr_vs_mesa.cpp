@@ -152,9 +152,14 @@ struct FullPath {
 };
 
 // One timed round through the vertex processor: a warm-up pass, then the
-// case's repeats timed together; seconds per pass.
-double SwrFullRoundSeconds(const BenchCase& c, int perCall) {
+// case's repeats timed together; seconds per pass. With w2 the matrix is
+// twice the identity: every vertex comes with w = 2.0, the projection takes
+// its reciprocal, and the pixels are the same.
+double SwrFullRoundSeconds(const BenchCase& c, int perCall, bool w2 = false) {
   SwrTarget target;
+  if (w2) {
+    for (int i : {0, 5, 10, 15}) target.data.matrix[i] = 2 * swr::kFixedOne;
+  }
   FullPath path(c);
   path.Bind(target, c);
   DrawPassFull(target, path.indices, perCall);
@@ -389,6 +394,18 @@ int main(int argc, char** argv) {
   std::printf("\ntargets on the median ratios: 8px cases >= 2.0x llvmpipe: %s; full-screen cases >= 1.0x: %s%s%s\n",
               smallTarget ? "met" : "missed", fullTarget ? "met" : "missed", misses.empty() ? "" : "; missed by",
               misses.c_str());
+
+  std::printf("\nFull path with w = 2.0 at every vertex (the projection's reciprocal taken, same pixels;\n"
+              "the table above has w = 1.0, as orthographic and 2D drawing do), ratio to the llvmpipe median:\n");
+  for (size_t i = 0; i < cases.size(); ++i) {
+    const BenchCase& c = cases[i];
+    if (c.name.rfind("fullscreen", 0) == 0) continue;
+    Samples w2;
+    for (int round = 0; round < 5; ++round) w2.Add(SwrFullRoundSeconds(c, 1, true));
+    double ratio = llvm[i].Median() > 0 ? llvm[i].Median() / w2.Median() : 0;
+    std::printf("%-18s %10.2f Mtri/s %6.2fx\n", c.name.c_str(), double(c.vertices.size() / 3) / w2.Median() / 1e6,
+                ratio);
+  }
 
   std::printf("\nPerspective path (flag set, w varying across each triangle):\n");
   for (const BenchCase& c : cases) {
