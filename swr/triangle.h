@@ -32,7 +32,7 @@ void CornerQuantities(const RasterVertex& v, i32 q[kQuantitySlots]) {
     q[kInvWSlot] = invW;
   }
   if constexpr (C::kZ) q[kZSlot] = v.z;
-  StaticFor<C::kVaryings>([&](int j) {
+  StaticFor<C::kVaryings>([&](int j) SWR_INLINE {
     q[kVaryingSlot + j] = Perspective ? FixedMul(v.varying[j], invW) : v.varying[j];
   });
 }
@@ -42,7 +42,7 @@ inline void ForEachSlot(Fn fn) {
   using C = Carried<V, Perspective>;
   if constexpr (C::kInvW) fn(kInvWSlot);
   if constexpr (C::kZ) fn(kZSlot);
-  StaticFor<C::kVaryings>([&](int j) { fn(kVaryingSlot + j); });
+  StaticFor<C::kVaryings>([&](int j) SWR_INLINE { fn(kVaryingSlot + j); });
 }
 
 }  // namespace triangle_detail
@@ -60,17 +60,17 @@ template <class V>
   i32 z = 0;
   i32 var[V::kSlots] = {};
   if constexpr (V::kDepth) z = left.value[kZSlot];
-  StaticFor<V::kCount>([&](int j) { var[j] = left.value[kVaryingSlot + j]; });
+  StaticFor<V::kCount>([&](int j) SWR_INLINE { var[j] = left.value[kVaryingSlot + j]; });
   if (x0 > xs) {
     i32 d = x0 - xs;
     if constexpr (V::kDepth) z = WrapAdd(z, WrapMul(g.dx[kZSlot], d));
-    StaticFor<V::kCount>([&](int j) { var[j] = WrapAdd(var[j], WrapMul(g.dx[kVaryingSlot + j], d)); });
+    StaticFor<V::kCount>([&](int j) SWR_INLINE { var[j] = WrapAdd(var[j], WrapMul(g.dx[kVaryingSlot + j], d)); });
     xs = x0;
   }
   if (xs >= xe) return;
   i32 dz = V::kDepth ? g.dx[kZSlot] : 0;
   i32 dvar[V::kSlots] = {};
-  StaticFor<V::kCount>([&](int j) { dvar[j] = g.dx[kVaryingSlot + j]; });
+  StaticFor<V::kCount>([&](int j) SWR_INLINE { dvar[j] = g.dx[kVaryingSlot + j]; });
   const u32 p = PixelIndex(target, xs, left.row);
   const i32 n = xe - xs;
   auto fill = [&](auto hold) {
@@ -78,7 +78,7 @@ template <class V>
     for (i32 k = n; k > 0; --k, ++q) {
       ShadeFragment<V, decltype(hold)::value>(target, q, z, var);
       if constexpr (V::kDepth) z = WrapAdd(z, dz);
-      StaticFor<V::kCount>([&](int j) { var[j] = WrapAdd(var[j], dvar[j]); });
+      StaticFor<V::kCount>([&](int j) SWR_INLINE { var[j] = WrapAdd(var[j], dvar[j]); });
     }
   };
   // Colours move linearly along the row: when both ends lie in [0, 1.0]
@@ -118,17 +118,17 @@ void RasterizerSubdivAffine::RasterizeSpan(const EdgeStepper& left, const EdgeSt
   i32 invW = kInvW ? left.value[kInvWSlot] : 0;
   i32 z = V::kDepth ? left.value[kZSlot] : 0;
   i32 overW[V::kSlots] = {};
-  StaticFor<V::kCount>([&](int j) { overW[j] = left.value[kVaryingSlot + j]; });
+  StaticFor<V::kCount>([&](int j) SWR_INLINE { overW[j] = left.value[kVaryingSlot + j]; });
   const i32 dInvW = kInvW ? g.dx[kInvWSlot] : 0;
   const i32 dz = V::kDepth ? g.dx[kZSlot] : 0;
   i32 dOverW[V::kSlots] = {};
-  StaticFor<V::kCount>([&](int j) { dOverW[j] = g.dx[kVaryingSlot + j]; });
+  StaticFor<V::kCount>([&](int j) SWR_INLINE { dOverW[j] = g.dx[kVaryingSlot + j]; });
 
   if (x < x0) {
     i32 d = x0 - x;
     invW = WrapAdd(invW, WrapMul(d, dInvW));
     z = WrapAdd(z, WrapMul(d, dz));
-    StaticFor<V::kCount>([&](int j) { overW[j] = WrapAdd(overW[j], WrapMul(d, dOverW[j])); });
+    StaticFor<V::kCount>([&](int j) SWR_INLINE { overW[j] = WrapAdd(overW[j], WrapMul(d, dOverW[j])); });
     x = x0;
   }
   i32 var[V::kSlots] = {};
@@ -140,7 +140,7 @@ void RasterizerSubdivAffine::RasterizeSpan(const EdgeStepper& left, const EdgeSt
     if constexpr (kInvW) {
       i32 wa = FixedReciprocal(invW);
       i32 wb = FixedReciprocal(WrapAdd(invW, WrapMul(16, dInvW)));
-      StaticFor<V::kCount>([&](int j) {
+      StaticFor<V::kCount>([&](int j) SWR_INLINE {
         var[j] = FixedMul(overW[j], wa);
         i32 a1 = FixedMul(WrapAdd(overW[j], WrapMul(16, dOverW[j])), wb);
         step[j] = SixteenthTruncated(WrapSub(a1, var[j]));
@@ -151,12 +151,12 @@ void RasterizerSubdivAffine::RasterizeSpan(const EdgeStepper& left, const EdgeSt
     for (int k = 0; k < 16; ++k, ++p) {
       ShadeFragment<V>(target, p, zRun, var);
       zRun = WrapAdd(zRun, zStep16);
-      StaticFor<V::kCount>([&](int j) { var[j] = WrapAdd(var[j], step[j]); });
+      StaticFor<V::kCount>([&](int j) SWR_INLINE { var[j] = WrapAdd(var[j], step[j]); });
     }
     // Advance from the start values, not the running sums, so no rounding carries.
     invW = WrapAdd(invW, WrapMul(16, dInvW));
     z = WrapAdd(z, WrapMul(16, dz));
-    StaticFor<V::kCount>([&](int j) { overW[j] = WrapAdd(overW[j], WrapMul(16, dOverW[j])); });
+    StaticFor<V::kCount>([&](int j) SWR_INLINE { overW[j] = WrapAdd(overW[j], WrapMul(16, dOverW[j])); });
     x += 16;
   }
 
@@ -168,7 +168,7 @@ void RasterizerSubdivAffine::RasterizeSpan(const EdgeStepper& left, const EdgeSt
   if constexpr (kInvW) {
     i32 wa = FixedReciprocal(invW);
     i32 wb = FixedReciprocal(WrapAdd(invW, WrapMul(n, dInvW)));
-    StaticFor<V::kCount>([&](int j) {
+    StaticFor<V::kCount>([&](int j) SWR_INLINE {
       var[j] = FixedMul(overW[j], wa);
       i32 a1 = FixedMul(WrapAdd(overW[j], WrapMul(n, dOverW[j])), wb);
       step[j] = FixedMul(WrapSub(a1, var[j]), r);
@@ -178,7 +178,7 @@ void RasterizerSubdivAffine::RasterizeSpan(const EdgeStepper& left, const EdgeSt
   for (; n > 0; --n, ++p) {
     ShadeFragment<V>(target, p, z, var);
     z = WrapAdd(z, zStep);
-    StaticFor<V::kCount>([&](int j) { var[j] = WrapAdd(var[j], step[j]); });
+    StaticFor<V::kCount>([&](int j) SWR_INLINE { var[j] = WrapAdd(var[j], step[j]); });
   }
 }
 
@@ -198,7 +198,7 @@ void RasterizerSubdivAffine::WalkTriangle(const RasterVertex& a, const RasterVer
   CornerQuantities<V, Perspective>(b, qb);
   CornerQuantities<V, Perspective>(c, qc);
   GradientBasis basis(a, b, c, r);
-  ForEachSlot<V, Perspective>([&](int k) { PlaneGradient(basis, qa[k], qb[k], qc[k], g.dx[k], g.dy[k]); });
+  ForEachSlot<V, Perspective>([&](int k) SWR_INLINE { PlaneGradient(basis, qa[k], qb[k], qc[k], g.dx[k], g.dy[k]); });
 
   // Quantities of the two upper corners of the edges.
   const i32* corners[3] = {qa, qb, qc};
@@ -216,13 +216,13 @@ void RasterizerSubdivAffine::WalkTriangle(const RasterVertex& a, const RasterVer
   // Only left edges carry quantities: the spans read nothing else of the right one.
   if (sorted.middleLeft) {
     if (upperRows) {
-      ForEachSlot<V, Perspective>([&](int k) { SetupEdgeQuantity(upper, *sorted.top, g, k, qTop[k]); });
+      ForEachSlot<V, Perspective>([&](int k) SWR_INLINE { SetupEdgeQuantity(upper, *sorted.top, g, k, qTop[k]); });
     }
     if (lowerRows) {
-      ForEachSlot<V, Perspective>([&](int k) { SetupEdgeQuantity(lower, *sorted.middle, g, k, qMiddle[k]); });
+      ForEachSlot<V, Perspective>([&](int k) SWR_INLINE { SetupEdgeQuantity(lower, *sorted.middle, g, k, qMiddle[k]); });
     }
   } else {
-    ForEachSlot<V, Perspective>([&](int k) { SetupEdgeQuantity(longEdge, *sorted.top, g, k, qTop[k]); });
+    ForEachSlot<V, Perspective>([&](int k) SWR_INLINE { SetupEdgeQuantity(longEdge, *sorted.top, g, k, qTop[k]); });
   }
 
   const FragmentTarget target(*gl);
@@ -238,7 +238,7 @@ void RasterizerSubdivAffine::WalkTriangle(const RasterVertex& a, const RasterVer
       }
       // A carry moves one column right as well: one more x step of each quantity.
       const i32 carried = -static_cast<i32>(StepEdgePosition(left));
-      ForEachSlot<V, Perspective>([&](int k) {
+      ForEachSlot<V, Perspective>([&](int k) SWR_INLINE {
         left.value[k] = WrapAdd(left.value[k], WrapAdd(left.step[k], g.dx[k] & carried));
       });
       StepEdgePosition(right);

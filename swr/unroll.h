@@ -4,6 +4,10 @@
 
 #include <utility>
 
+// Marks a lambda handed to StaticFor or a slot loop for expansion in place:
+// left to itself, GCC keeps some out of line and calls them once per slot.
+#define SWR_INLINE __attribute__((always_inline))
+
 namespace swr {
 
 template <class Fn, int... I>
