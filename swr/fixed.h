@@ -59,7 +59,7 @@ inline i32 FixedReciprocal(i32 x) {
 }
 
 // The same seed with both Newton steps kept in 8.24.
-inline i32 FixedReciprocalPrecise(i32 x) {
+[[gnu::always_inline]] inline i32 FixedReciprocalPrecise(i32 x) {
   if (x == 0) return 0x7fffffff;
   u32 magnitude = x < 0 ? 0u - static_cast<u32>(x) : static_cast<u32>(x);
   i32 a = static_cast<i32>(magnitude);
