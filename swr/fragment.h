@@ -17,7 +17,7 @@ struct FragmentTarget {
   i32 textureWidth = 0;
   u32 widthSpan = 0;   // W - 1
   u32 heightSpan = 0;  // H - 1
-  u16 colorKey = 0;
+  u32 colorKey = 0;  // widened: the 16-bit pixel stores cannot alias it
   bool keyEnabled = false;
 
   [[gnu::always_inline]] explicit FragmentTarget(const SoftGLRasterData& gl)

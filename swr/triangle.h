@@ -51,9 +51,7 @@ inline void ForEachSlot(Fn fn) {
 // reload around every row, which costs small triangles more than a call.
 template <class V>
 [[gnu::noinline]] void RasterizerSubdivAffine::RasterizeAffineSpan(const EdgeStepper& left, const EdgeStepper& right,
-                                                                   i32 x0, i32 x1, const FragmentTarget& shared) {
-  // A copy the pixel stores cannot reach: its fields need no reloading.
-  const FragmentTarget target = shared;
+                                                                   i32 x0, i32 x1, const FragmentTarget& target) {
   const PlaneGradients& g = *left.gradients;
   i32 xe = right.x < x1 ? right.x : x1;
   i32 xs = left.x;
@@ -108,8 +106,7 @@ inline i32 SixteenthTruncated(i32 diff) { return (diff < 0 ? WrapAdd(diff, 15) :
 
 template <class V>
 void RasterizerSubdivAffine::RasterizeSpan(const EdgeStepper& left, const EdgeStepper& right, i32 x0, i32 x1,
-                                           const FragmentTarget& shared) {
-  const FragmentTarget target = shared;  // as in the affine span
+                                           const FragmentTarget& target) {
   using namespace triangle_detail;
   const PlaneGradients& g = *left.gradients;
   constexpr bool kInvW = V::kCount > 0;
