@@ -233,11 +233,8 @@ void RasterizerSubdivAffine::WalkTriangle(const RasterVertex& a, const RasterVer
           RasterizeAffineSpan<V>(left, right, bounds.x0, bounds.x1, target);
         }
       }
-      // A carry moves one column right as well: one more x step of each quantity.
-      const i32 carried = -static_cast<i32>(StepEdgePosition(left));
-      ForEachSlot<V, Perspective>([&](int k) SWR_INLINE {
-        left.value[k] = WrapAdd(left.value[k], WrapAdd(left.step[k], g.dx[k] & carried));
-      });
+      const i32* step = left.step[StepEdgePosition(left) ? 1 : 0];
+      ForEachSlot<V, Perspective>([&](int k) SWR_INLINE { left.value[k] = WrapAdd(left.value[k], step[k]); });
       StepEdgePosition(right);
     }
   };

@@ -34,7 +34,9 @@ struct EdgeStepper {
   i32 row = 0;
   i32 rowsLeft = 0;
   i32 value[kQuantitySlots];  // quantities at pixel (x, row); left edges only
-  i32 step[kQuantitySlots];   // their change per row without a carry
+  // Their change per row: [0] without a carry, [1] with one (one more
+  // column, so one more x step); the row picks one by its carry.
+  i32 step[2][kQuantitySlots];
   const PlaneGradients* gradients = nullptr;
 };
 

@@ -108,7 +108,8 @@ struct GradientBasis {
   i32 fromX = static_cast<i32>((g.dx[k] * ox) >> 4);
   i32 fromY = static_cast<i32>((g.dy[k] * oy) >> 4);
   edge.value[k] = WrapAdd(WrapAdd(vs, fromX), fromY);
-  edge.step[k] = WrapAdd(g.dy[k], WrapMul(g.dx[k], edge.xStep));
+  edge.step[0][k] = WrapAdd(g.dy[k], WrapMul(g.dx[k], edge.xStep));
+  edge.step[1][k] = WrapAdd(edge.step[0][k], g.dx[k]);
 }
 
 // One row down: x by its step plus the carry of the exact error. The carry
