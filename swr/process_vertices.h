@@ -3,8 +3,10 @@
 // batch (combined matrix, the group's varyings) and push its pool slot.
 #pragma once
 
+#include <cstddef>
 #include <cstring>
 
+#include "swr/unroll.h"
 #include "swr/vertex_processor.h"
 
 namespace swr {
@@ -45,6 +47,33 @@ void ShadeVertex(const SoftGLRasterData& gl, const FixedVertex& s, RasterVertex&
   if constexpr (V::kLight) o.varying[V::kI] = LightIntensity(s, gl.lightDir);
 }
 
+// The fields of one stream element that group G reads, each copied on its
+// own: copying the whole record first cost more than the fields it skips.
+// The stream may be unaligned, hence the copies.
+template <VaryingGroup G>
+inline FixedVertex LoadVertex(const unsigned char* element) {
+  FixedVertex v;
+  auto field = [element](i32& out, size_t offset) SWR_INLINE { std::memcpy(&out, element + offset, sizeof out); };
+  field(v.x, offsetof(FixedVertex, x));
+  field(v.y, offsetof(FixedVertex, y));
+  field(v.z, offsetof(FixedVertex, z));
+  if constexpr (GroupHasLight(G)) {
+    field(v.nx, offsetof(FixedVertex, nx));
+    field(v.ny, offsetof(FixedVertex, ny));
+    field(v.nz, offsetof(FixedVertex, nz));
+  }
+  if constexpr (GroupHasColor(G)) {
+    field(v.r, offsetof(FixedVertex, r));
+    field(v.g, offsetof(FixedVertex, g));
+    field(v.b, offsetof(FixedVertex, b));
+  }
+  if constexpr (GroupHasTexture(G)) {
+    field(v.u, offsetof(FixedVertex, u));
+    field(v.v, offsetof(FixedVertex, v));
+  }
+  return v;
+}
+
 template <VaryingGroup G>
 void VertexProcessor::ProcessVertices(i32 count, const i32* list) {
   constexpr int kCacheSize = 16;
@@ -59,9 +88,7 @@ void VertexProcessor::ProcessVertices(i32 count, const i32* list) {
     i32 index = list[k];
     int e = index & (kCacheSize - 1);
     if (tag[e] != index) {
-      FixedVertex input;
-      std::memcpy(&input, base + index * stride, sizeof input);
-      ShadeVertex<G>(*gl, input, *AllocOutputVertex());
+      ShadeVertex<G>(*gl, LoadVertex<G>(base + index * stride), *AllocOutputVertex());
       slot[e] = next++;
       tag[e] = index;
     }
