@@ -216,7 +216,8 @@ void RasterizerSubdivAffine::WalkTriangle(const RasterVertex& a, const RasterVer
       ForEachSlot<V, Perspective>([&](int k) SWR_INLINE { SetupEdgeQuantity(upper, *sorted.top, g, k, qTop[k]); });
     }
     if (lowerRows) {
-      ForEachSlot<V, Perspective>([&](int k) SWR_INLINE { SetupEdgeQuantity(lower, *sorted.middle, g, k, qMiddle[k]); });
+      ForEachSlot<V, Perspective>(
+          [&](int k) SWR_INLINE { SetupEdgeQuantity(lower, *sorted.middle, g, k, qMiddle[k]); });
     }
   } else {
     ForEachSlot<V, Perspective>([&](int k) SWR_INLINE { SetupEdgeQuantity(longEdge, *sorted.top, g, k, qTop[k]); });

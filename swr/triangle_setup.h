@@ -102,7 +102,8 @@ struct GradientBasis {
 // The quantity in slot k at the edge's first pixel, from its value vs at the
 // start vertex s, and its step per row. The offset products are formed in 64
 // bits: a steep gradient times a long offset must not wrap before the shift.
-[[gnu::always_inline]] inline void SetupEdgeQuantity(EdgeStepper& edge, const RasterVertex& s, const PlaneGradients& g, int k, i32 vs) {
+[[gnu::always_inline]] inline void SetupEdgeQuantity(EdgeStepper& edge, const RasterVertex& s, const PlaneGradients& g,
+                                                     int k, i32 vs) {
   i64 ox = i64{16} * edge.x - s.x;
   i64 oy = i64{16} * edge.row - s.y;
   i32 fromX = static_cast<i32>((g.dx[k] * ox) >> 4);

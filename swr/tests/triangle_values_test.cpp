@@ -232,7 +232,8 @@ TEST(SwrAffineSpan, LeftClipMatchesTheUnclippedRow) {
   BindProbeTexture(empty);
   empty.rasterizer.RasterizeAffineSpan<TProbe>(row.left, row.right, 60, 320, FragmentTarget(*empty.rasterizer.gl));
   Row inverted(30, 29, 7);
-  empty.rasterizer.RasterizeAffineSpan<TProbe>(inverted.left, inverted.right, 0, 320, FragmentTarget(*empty.rasterizer.gl));
+  empty.rasterizer.RasterizeAffineSpan<TProbe>(inverted.left, inverted.right, 0, 320,
+                                               FragmentTarget(*empty.rasterizer.gl));
   EXPECT_TRUE(empty.Untouched());
 }
 
