@@ -95,7 +95,14 @@ struct GradientBasis {
   i32 denominator = 16 * dy;
   edge.denominator = denominator;
   FloorDivMod(s.x * dy + dx * (16 * firstRow - s.y) + denominator - 1, denominator, edge.x, edge.error);
-  FloorDivMod(16 * dx, denominator, edge.xStep, edge.stepRemainder);
+  // An edge of one row is never stepped to a row it draws: its step is not
+  // needed, and the division is the dearest part of the set-up.
+  if (edge.rowsLeft == 1) {
+    edge.xStep = 0;
+    edge.stepRemainder = 0;
+  } else {
+    FloorDivMod(16 * dx, denominator, edge.xStep, edge.stepRemainder);
+  }
   return true;
 }
 
