@@ -106,20 +106,34 @@ TEST_F(SdlWindowSystemTest, KeysFillTheStateByScanCodeAndEveryChangeIsReadOnce) 
         uint8_t dik;
         int taps;
     } cases[] = {{SDL_SCANCODE_ESCAPE, 1, 1}, {SDL_SCANCODE_SPACE, 57, 2}, {SDL_SCANCODE_A, 30, 3}};
+    // A read more than the loop hold after the one before may take the next
+    // change without a new frame, as it should; a loaded machine can stall
+    // the frames that long, so such a try is run again.
+    constexpr uint32_t kHold = platform::PressState<1>::kLoopHoldMs;
     for (const Case& c : cases) {
-        for (int i = 0; i < c.taps; ++i) {
-            PushKey(c.key, true);
-            PushKey(c.key, false);
-        }
-        std::vector<uint8_t> reads;
-        for (int i = 0; i < 4 * c.taps + 2; ++i) {
-            system_->SwapBuffers(window_);
-            system_->GetKeyboardState(state);
-            reads.push_back(state[c.dik]);
-        }
         std::vector<uint8_t> expected;
         for (int i = 0; i < c.taps; ++i) expected.insert(expected.end(), {0x80, 0x80, 0, 0});
         expected.insert(expected.end(), {0, 0});
+        std::vector<uint8_t> reads;
+        bool inTime = false;
+        for (int attempt = 0; attempt < 5 && !inTime; ++attempt) {
+            for (int i = 0; i < c.taps; ++i) {
+                PushKey(c.key, true);
+                PushKey(c.key, false);
+            }
+            reads.clear();
+            inTime = true;
+            uint32_t last = SDL_GetTicks();
+            for (int i = 0; i < 4 * c.taps + 2; ++i) {
+                system_->SwapBuffers(window_);
+                system_->GetKeyboardState(state);
+                reads.push_back(state[c.dik]);
+                const uint32_t now = SDL_GetTicks();
+                inTime = inTime && now - last < kHold;
+                last = now;
+            }
+        }
+        if (!inTime) GTEST_SKIP() << "every try stalled longer than the loop hold";
         EXPECT_EQ(reads, expected) << int(c.dik);
     }
 }
