@@ -118,17 +118,7 @@ int32_t EngineStartup(uintptr_t instance, uintptr_t, const char*, int32_t showMo
     renderer.SwapBuffersAndPace();
     renderer.Setup2DView(0, 0, 0, 0);
 
-    double screenWidth = 0, screenHeight = 0;
-    GetScreenSize(screenWidth, screenHeight);
-    StrVal fontFile;
-    LoadFont(fontFile, 0);
-    fontFile = "smalfont.bmp";
-    LoadFont(fontFile, 0);
-
-    double cellWidth = 0, cellHeight = 0;
-    GetFontSize(cellWidth, cellHeight);
-    StrVal loading("Loading...");
-    PrintText(loading, (screenWidth - StrValLength(loading) * cellWidth) * 0.5, (screenHeight - cellHeight) * 0.5);
+    PrintLoadingScreen();
     AdvanceFrame();
 
     engine.paused = 0;

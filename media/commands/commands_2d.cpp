@@ -163,6 +163,19 @@ void GetFontSize(double& width, double& height) {
     height = h;
 }
 
+void PrintLoadingScreen() {
+    double screenWidth = 0, screenHeight = 0;
+    GetScreenSize(screenWidth, screenHeight);
+    StrVal fontFile;
+    LoadFont(fontFile, 0);
+    fontFile = "smalfont.bmp";
+    LoadFont(fontFile, 0);
+    double cellWidth = 0, cellHeight = 0;
+    GetFontSize(cellWidth, cellHeight);
+    StrVal loading("Loading...");
+    PrintText(loading, (screenWidth - StrValLength(loading) * cellWidth) * 0.5, (screenHeight - cellHeight) * 0.5);
+}
+
 void SetColorKey(double color) {
     if (engine.renderer) engine.renderer->SetSpriteColorKey(ToColor(color));
 }

@@ -27,6 +27,9 @@ void PrintNumber(double number, double x, double y);
 void SetFont(double font);
 void LoadFont(StrVal& file, double font);
 void GetFontSize(double& width, double& height);
+// The start-up screen of both programs: the built-in font, then
+// "smalfont.bmp" over it where the game has one, and "Loading..." centred.
+void PrintLoadingScreen();
 
 // Sprites.
 void SetColorKey(double color);
