@@ -3,14 +3,12 @@
 // second half of that word.
 #include "handheld/display/blitter.h"
 
+#include "platform/device/blitter_registers.h"
+
 namespace {
 
-enum : uint32_t {
-  kDestControl = 0x00, kDestAddress = 0x04, kDestPitch = 0x08,
-  kSourceControl = 0x0C, kSourceAddress = 0x10, kSourcePitch = 0x14,
-  kPatternControl = 0x20, kPatternColour0 = 0x24, kPatternColour1 = 0x28,
-  kSize = 0x2C, kOperation = 0x30, kRun = 0x34,
-};
+using namespace device::blitter;
+
 constexpr uint32_t kScreenPitch = 640;
 constexpr uint32_t kFirstFrameBuffer = 0x3101000;
 
@@ -18,7 +16,7 @@ device::IoWindow* blitter = nullptr;
 
 // The half-word flag comes from the address itself: for a source whose rows
 // are not 4-byte aligned the x parity would name the wrong pixel.
-uint32_t OddFlag(uint32_t address) { return (address & 2) ? 0x10 : 0; }
+uint32_t OddFlag(uint32_t address) { return (address & 2) ? kOddPixel : 0; }
 uint32_t Aligned(uint32_t address) { return address & ~3u; }
 uint32_t Size(int w, int h) { return static_cast<uint32_t>(h) * 65536u + static_cast<uint32_t>(w); }
 

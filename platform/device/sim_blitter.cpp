@@ -5,19 +5,13 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/device/blitter_registers.h"
 #include "platform/device/sim_internal.h"
 
 namespace device::sim {
 namespace {
 
-enum : uint32_t {
-  kDestControl = 0x00, kDestAddress = 0x04, kDestPitch = 0x08,
-  kSourceControl = 0x0C, kSourceAddress = 0x10, kSourcePitch = 0x14,
-  kPatternControl = 0x20, kPatternColour0 = 0x24, kPatternColour1 = 0x28,
-  kSize = 0x2C, kOperation = 0x30, kRun = 0x34,
-};
-constexpr uint32_t kOddPixel = 0x10;
-constexpr uint32_t kKeyEnable = 0x800;
+using namespace device::blitter;
 
 uint32_t Reg(uint32_t offset) { return State().blitRegs[offset / 4]; }
 
