@@ -85,18 +85,31 @@ public:
         // Pacing is the engine's own busy wait; never let SDL block on vsync.
         SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "0");
         SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
-        videoReady_ = SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0;
-        if (!videoReady_) {
-            std::fprintf(stderr, "SDL video: %s\n", SDL_GetError());
-            return;
-        }
-        // Without a display SDL falls back to a driver that shows nothing; a
-        // program nobody can see is a program without a window.
-        const char* driver = SDL_GetCurrentVideoDriver();
-        if (!VideoDriverShowsWindows(driver, std::getenv("SDL_VIDEODRIVER"))) {
-            std::fprintf(stderr, "SDL video: no display (the \"%s\" driver shows nothing)\n", driver ? driver : "");
+        videoReady_ = InitVideo();
+    }
+
+    // Without a display SDL falls back to a driver that shows nothing; a
+    // program nobody can see is a program without a window. An X display
+    // that is named but refuses the connection (a server still starting, or
+    // out of client slots for a moment) is tried again for about a second.
+    static bool InitVideo() {
+        const char* requested = std::getenv("SDL_VIDEODRIVER");
+        const bool displayNamed = std::getenv("DISPLAY") != nullptr && requested == nullptr;
+        constexpr int kTries = 10;
+        for (int attempt = 1;; ++attempt) {
+            if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+                std::fprintf(stderr, "SDL video: %s\n", SDL_GetError());
+                return false;
+            }
+            const char* driver = SDL_GetCurrentVideoDriver();
+            if (VideoDriverShowsWindows(driver, requested)) return true;
+            const bool last = !displayNamed || attempt == kTries;
+            if (last) {
+                std::fprintf(stderr, "SDL video: no display (the \"%s\" driver shows nothing)\n", driver ? driver : "");
+            }
             SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
-            videoReady_ = false;
+            if (last) return false;
+            SDL_Delay(100);
         }
     }
 
