@@ -16,8 +16,13 @@ public:
     // Changes waiting per key; beyond that the oldest ones are dropped.
     static constexpr int kQueueLength = 8;
     // A wait that reads in a loop without showing frames still moves on:
-    // after this long the next change is taken without a new frame.
+    // this long after a change was taken (or first seen by a later frame),
+    // and after this many reads since, the next change is taken without a
+    // new frame. The count keeps a frame's few reads (a menu asks for six
+    // keys, each read takes them all) from losing a tap when the machine
+    // stalls the program between two of them.
     static constexpr uint32_t kLoopHoldMs = 50;
+    static constexpr uint8_t kLoopHoldReads = 16;
 
     PressState() { Clear(); }
 
@@ -29,16 +34,26 @@ public:
 
     // Whether key i reads as down.
     bool Read(int i, uint32_t nowMs) {
+        if (seenFrame_[i] == 0 && takenFrame_[i] != frame_) {
+            // The first read in a frame after the take sees the change,
+            // however long the frames between took; a loop of reads in this
+            // frame holds it from now on.
+            seenFrame_[i] = frame_;
+            takenAt_[i] = nowMs;
+            readsSince_[i] = 0;
+            return down_[i];
+        }
+        if (readsSince_[i] < kLoopHoldReads) ++readsSince_[i];
         const bool seenSince = seenFrame_[i] != 0 && seenFrame_[i] != frame_;
-        if (waiting_[i] > 0 && (seenSince || nowMs - takenAt_[i] >= kLoopHoldMs)) {
+        const bool loopHeld = nowMs - takenAt_[i] >= kLoopHoldMs && readsSince_[i] >= kLoopHoldReads;
+        if (waiting_[i] > 0 && (seenSince || loopHeld)) {
             down_[i] = (queue_[i] & 1) != 0;
             queue_[i] = static_cast<uint8_t>(queue_[i] >> 1);
             --waiting_[i];
             takenFrame_[i] = frame_;
             takenAt_[i] = nowMs;
+            readsSince_[i] = 0;
             seenFrame_[i] = 0;
-        } else if (seenFrame_[i] == 0 && takenFrame_[i] != frame_) {
-            seenFrame_[i] = frame_;
         }
         return down_[i];
     }
@@ -75,6 +90,7 @@ private:
     uint32_t takenFrame_[N] = {};  // the frame the current state was taken in
     uint32_t seenFrame_[N] = {};   // a later frame that read it; 0: none yet
     uint32_t takenAt_[N] = {};     // ms
+    uint8_t readsSince_[N] = {};   // reads since then, up to kLoopHoldReads
 };
 
 }  // namespace platform

@@ -106,34 +106,20 @@ TEST_F(SdlWindowSystemTest, KeysFillTheStateByScanCodeAndEveryChangeIsReadOnce) 
         uint8_t dik;
         int taps;
     } cases[] = {{SDL_SCANCODE_ESCAPE, 1, 1}, {SDL_SCANCODE_SPACE, 57, 2}, {SDL_SCANCODE_A, 30, 3}};
-    // A read more than the loop hold after the one before may take the next
-    // change without a new frame, as it should; a loaded machine can stall
-    // the frames that long, so such a try is run again.
-    constexpr uint32_t kHold = platform::PressState<1>::kLoopHoldMs;
     for (const Case& c : cases) {
         std::vector<uint8_t> expected;
         for (int i = 0; i < c.taps; ++i) expected.insert(expected.end(), {0x80, 0x80, 0, 0});
         expected.insert(expected.end(), {0, 0});
-        std::vector<uint8_t> reads;
-        bool inTime = false;
-        for (int attempt = 0; attempt < 5 && !inTime; ++attempt) {
-            for (int i = 0; i < c.taps; ++i) {
-                PushKey(c.key, true);
-                PushKey(c.key, false);
-            }
-            reads.clear();
-            inTime = true;
-            uint32_t last = SDL_GetTicks();
-            for (int i = 0; i < 4 * c.taps + 2; ++i) {
-                system_->SwapBuffers(window_);
-                system_->GetKeyboardState(state);
-                reads.push_back(state[c.dik]);
-                const uint32_t now = SDL_GetTicks();
-                inTime = inTime && now - last < kHold;
-                last = now;
-            }
+        for (int i = 0; i < c.taps; ++i) {
+            PushKey(c.key, true);
+            PushKey(c.key, false);
         }
-        if (!inTime) GTEST_SKIP() << "every try stalled longer than the loop hold";
+        std::vector<uint8_t> reads;
+        for (int i = 0; i < 4 * c.taps + 2; ++i) {
+            system_->SwapBuffers(window_);
+            system_->GetKeyboardState(state);
+            reads.push_back(state[c.dik]);
+        }
         EXPECT_EQ(reads, expected) << int(c.dik);
     }
 }
@@ -161,14 +147,51 @@ TEST(PressState, ReadsInOneFrameAgreeAndALaterFrameSeesEachChange) {
     EXPECT_TRUE(keys.Read(0, now + 42));  // the frame step's poll
     keys.NextFrame();
     EXPECT_TRUE(keys.Read(0, now + 43));  // the program's read
+    EXPECT_FALSE(keys.Read(1, now + 43));  // the same frame sees key 1's release
 
     // A wait that reads in a loop without frames sees the release after a while.
+    const uint32_t later = now + 50;
     keys.Press(1);
     keys.Release(1);
     keys.NextFrame();
-    EXPECT_TRUE(keys.Read(1, now));
-    EXPECT_TRUE(keys.Read(1, now + platform::PressState<2>::kLoopHoldMs - 1));
-    EXPECT_FALSE(keys.Read(1, now + platform::PressState<2>::kLoopHoldMs));
+    EXPECT_TRUE(keys.Read(1, later));
+    for (int read = 0; read < platform::PressState<2>::kLoopHoldReads; ++read)
+        EXPECT_TRUE(keys.Read(1, later + platform::PressState<2>::kLoopHoldMs - 1));
+    EXPECT_FALSE(keys.Read(1, later + platform::PressState<2>::kLoopHoldMs));
+}
+
+TEST(PressState, StallsLongerThanTheLoopHoldLoseNoTap) {
+    // A loaded machine: the frame step's poll takes a tap, the next frame's
+    // reads come long after it and long after each other. Every read of that
+    // frame sees the press (the program reads all keys for each key it asks
+    // about), the next frame's reads the release.
+    constexpr uint32_t kHold = platform::PressState<2>::kLoopHoldMs;
+    platform::PressState<2> keys;
+    uint32_t now = 1000;
+    keys.Press(1);
+    keys.Release(1);
+    EXPECT_TRUE(keys.Read(1, now));  // the frame step's poll
+    keys.NextFrame();
+    for (int read = 0; read < 6; ++read) EXPECT_TRUE(keys.Read(1, now += 2 * kHold)) << read;
+    keys.NextFrame();
+    EXPECT_FALSE(keys.Read(1, now += 2 * kHold));
+
+    // A wait loop in such a frame still moves on, after the hold and a loop's
+    // worth of reads.
+    keys.NextFrame();
+    EXPECT_FALSE(keys.Read(1, now += 1));
+    keys.Press(1);
+    keys.Release(1);
+    keys.NextFrame();
+    EXPECT_TRUE(keys.Read(1, now += 1));  // the poll
+    keys.NextFrame();
+    const uint32_t seen = now += 2 * kHold;
+    EXPECT_TRUE(keys.Read(1, seen));
+    bool released = false;
+    int reads = 0;
+    while (!released && reads < 1000) released = !keys.Read(1, seen + static_cast<uint32_t>(++reads));
+    EXPECT_TRUE(released);
+    EXPECT_GE(reads, static_cast<int>(kHold));
 }
 
 TEST(PressState, ALongBurstKeepsTheLastStateAndAlternates) {
