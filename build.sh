@@ -46,8 +46,11 @@ run_thread_checked_tests() {
     ctest --test-dir build-tsan/net -j "$(jobs)" --output-on-failure --timeout 300
 }
 
+# One X server for the run. By default it resets whenever its last client
+# leaves, and a test that connects during that reset finds no display:
+# -noreset keeps it up between the parallel tests' windows.
 run_tests() {  # dir
-  SDL_AUDIODRIVER=dummy xvfb-run -a -s "-screen 0 1024x768x24" \
+  SDL_AUDIODRIVER=dummy xvfb-run -a -s "-screen 0 1024x768x24 -noreset" \
     ctest --test-dir "$1" -j "$(jobs)" --output-on-failure --timeout 300
 }
 
@@ -67,7 +70,11 @@ case "${1:-play}" in
     configure_and_build build -DCMAKE_BUILD_TYPE=RelWithDebInfo
     run_tests build
     configure_and_build build-sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSPOTWEN_SANITIZE=ON -DSPOTWEN_BENCH=OFF
-    ASAN_OPTIONS=abort_on_error=1 LSAN_OPTIONS=suppressions=$PWD/tools/lsan_suppressions.txt \
+    # GCC 12's sanitizer runtime can take a loaded library's thread-local
+    # block for an old glibc layout when it intercepts __tls_get_addr; the
+    # leak checker's tracer then faults at exit. Leak checking stays on.
+    ASAN_OPTIONS=abort_on_error=1:intercept_tls_get_addr=0 \
+      LSAN_OPTIONS=suppressions=$PWD/tools/lsan_suppressions.txt:intercept_tls_get_addr=0 \
       UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 run_tests build-sanitize
     run_thread_checked_tests
     ;;
