@@ -30,7 +30,10 @@ public:
     // Adds a cell that is not in the queue; false, changing nothing, when full.
     bool Push(uint32_t cell, float f) {
         if (size_ >= capacity_) return false;
-        SiftUp(size_++, Entry{NextKey(f), cell});
+        // The key first: running out of numbers renumbers the queued cells,
+        // which must not yet include the slot being filled.
+        const Entry entry{NextKey(f), cell};
+        SiftUp(size_++, entry);
         return true;
     }
     // Gives a queued cell a new f and counts it as inserted now.
