@@ -141,7 +141,7 @@ double HttpGetToFile(const StrVal& host, const StrVal& path, double port, const 
 
     bool ok = socket != NL_INVALID && nlConnect(socket, &address);
     if (ok) {
-        // The download keeps the replaced file's mode; a new file gets the
+        // The download keeps the replaced file's permission bits; a new file gets the
         // default less the umask.
         fd = CreateReplacement(target, temporary);
         ok = fd >= 0;

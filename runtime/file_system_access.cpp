@@ -125,7 +125,8 @@ int CreateReplacement(const std::string& target, std::string& temporaryPath) {
     }
     if (fd < 0) return -1;
     struct stat old{};
-    if (stat(target.c_str(), &old) == 0) fchmod(fd, old.st_mode & 07777);
+    // Only the permission bits: set-id and sticky bits do not pass to new contents.
+    if (stat(target.c_str(), &old) == 0) fchmod(fd, old.st_mode & 0777);
     return fd;
 }
 

@@ -50,11 +50,12 @@ bool WriteFully(int fd, const void* data, size_t size);
 void CloseFile(int fd);
 
 // A fresh file beside the host path target, to be renamed over it: created
-// exclusively under a short name, with target's permissions when it exists,
-// else the default less the umask. -1 when none can be made.
+// exclusively under a short name, with target's permission bits (never its
+// set-id or sticky bits) when it exists, else the default less the umask.
+// -1 when none can be made.
 int CreateReplacement(const std::string& target, std::string& temporaryPath);
 // Replaces the file at a host path with content so that a crash or a full
 // disk never loses the old file: the bytes go to a fresh file beside it
-// (created exclusively, short name, the old file's permissions), are synced,
+// (created exclusively, short name, the old file's permission bits), are synced,
 // and the fresh file is renamed over the target. False when nothing changed.
 bool ReplaceFileContents(const std::string& target, const std::string& content);

@@ -170,6 +170,8 @@ TEST_F(NetHttp, TheFileKeepsItsModeAndANewOneFollowsTheUmask) {
     } cases[] = {
         {"private file", true, 0600, 022, 0600},
         {"group-writable file", true, 0664, 077, 0664},
+        {"setuid file", true, 04755, 022, 0755},
+        {"setgid sticky file", true, 03775, 022, 0775},
         {"new file, umask 022", false, 0, 022, 0644},
         {"new file, umask 077", false, 0, 077, 0600},
     };

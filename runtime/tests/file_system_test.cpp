@@ -8,6 +8,7 @@
 #include <set>
 
 #include "runtime/file_system.h"
+#include "runtime/file_system_access.h"
 #include "files_test_support.h"
 
 namespace {
@@ -155,6 +156,27 @@ TEST_F(FileSystemFiles, AFailedCopyLeavesNoTarget) {
     ASSERT_EQ(child, waitpid(child, &status, 0));
     EXPECT_FALSE(PathExists("copy.bin"));
     EXPECT_EQ(10000u, ReadFileBytes("big.bin").size());
+}
+
+TEST_F(FileSystemFiles, AReplacementKeepsOnlyThePermissionBits) {
+    // Saved settings, slot files and downloads replace a file through a fresh
+    // one; the user's set-id and sticky bits must not pass to new contents.
+    struct Case {
+        mode_t oldMode;
+        mode_t expected;
+    };
+    const Case cases[] = {{0640, 0640}, {0755, 0755}, {04755, 0755}, {02750, 0750}, {01644, 0644}, {07777, 0777}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.oldMode);
+        WriteFileBytes("kept.dat", "old");
+        ASSERT_EQ(0, chmod("kept.dat", c.oldMode));
+        ASSERT_TRUE(ReplaceFileContents("kept.dat", "new"));
+        EXPECT_EQ("new", ReadFileBytes("kept.dat"));
+        struct stat st{};
+        ASSERT_EQ(0, stat("kept.dat", &st));
+        EXPECT_EQ(c.expected, st.st_mode & 07777);
+        unlink("kept.dat");
+    }
 }
 
 using FileSystemFolders = FolderTest;
