@@ -63,9 +63,11 @@ bool ReadBmp(RgbaImage& image, PictureFile& file, int32_t key) {
     if (height < 0) height = height == INT32_MIN ? 0 : -height;
     if (!PictureWithinBudget(width, height)) return false;
 
-    // The palette lies between the headers and the pixel data.
+    // The palette lies between the headers and the pixel data. A core header's
+    // palette is sized by the bit depth alone: a 1-bit one (6 bytes) ends
+    // before the data offset could show it.
     BmpPalette palette;
-    if (static_cast<int64_t>(dataOffset) - 14 > 40) {
+    if (static_cast<int64_t>(dataOffset) - 14 > 40 || (infoSize == 12 && bits <= 8)) {
         int64_t paletteBytes = 0;
         if (infoSize == 12) {
             // 2^bits entries of 3 bytes; only pictures of up to 8 bits have one.

@@ -90,6 +90,29 @@ TEST(PictureBmp, BitDepthsAndStrides) {
         s.pixelData = {5, 0, 0, 0};
         cases.push_back({"8-bit core", s, {{3, 2, 1, 255}, {0, 0, 0, 255}}});
     }
+    {  // 1-bit with a core header: its 6-byte palette ends before byte 54
+        BmpSpec s;
+        s.width = 8;
+        s.height = 1;
+        s.bits = 1;
+        s.coreHeader = true;
+        s.palette = {0, 0, 0, 255, 255, 255};
+        s.pixelData = {0xFE, 0, 0, 0};
+        const Rgba w{255, 255, 255, 255}, k{0, 0, 0, 255};
+        cases.push_back({"1-bit core", s, {w, w, w, w, w, w, w, k}});
+    }
+    {  // 4-bit with a core header: sixteen 3-byte entries
+        BmpSpec s;
+        s.width = 2;
+        s.height = 1;
+        s.bits = 4;
+        s.coreHeader = true;
+        s.palette.assign(16 * 3, 0);
+        s.palette[15 * 3 + 0] = 7;  // B
+        s.palette[15 * 3 + 2] = 9;  // R
+        s.pixelData = {0xF0, 0, 0, 0};
+        cases.push_back({"4-bit core", s, {{9, 0, 7, 255}, {0, 0, 0, 255}}});
+    }
     fixtures::ScratchFolder folder;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -141,16 +164,16 @@ TEST(PictureBmp, IndicesBeyondThePaletteReadBlack) {
     EXPECT_EQ(Pixel(image, 0, 0), (Rgba{255, 255, 255, 255}));
     EXPECT_EQ(Pixel(image, 1, 0), (Rgba{0, 0, 0, 255}));
 
-    // A core-header 1-bit picture whose data offset leaves no room for a palette
-    // is read without one: every pixel is black.
+    // A core-header picture always has its palette: a 1-bit file too short to
+    // hold one fails like any other short file.
     BmpSpec core;
     core.coreHeader = true;
     core.width = 8;
     core.bits = 1;
     core.pixelData = {0xFF, 0, 0, 0};
     ASSERT_TRUE(fixtures::WriteFile(path, fixtures::EncodeBmp(core)));
-    ASSERT_EQ(ReadBmpImage(image, path.c_str(), -1), 1);
-    for (int x = 0; x < 8; ++x) EXPECT_EQ(Pixel(image, x, 0), (Rgba{0, 0, 0, 255}));
+    EXPECT_EQ(ReadBmpImage(image, path.c_str(), -1), 0);
+    EXPECT_EQ(image.pixels, nullptr);
 }
 
 TEST(PictureBmp, CraftedHeadersFailAndReleaseTheImage) {
