@@ -28,6 +28,15 @@ std::string& LinesPastSlots() {
     return *tail;
 }
 
+// The bytes of the 256th line that its slot could not hold when that line
+// runs past the line reader's limit; they start the lines past the slots.
+// Written back after the slot, with no line end between, while the slot
+// still holds what was read.
+std::string& LastLineRest() {
+    static std::string* rest = new std::string();
+    return *rest;
+}
+
 constexpr int kSlotTextLimit = kSlotSize - 1;
 
 // A slot number 0..255, or -1 (negative, NaN and huge numbers count as too large).
@@ -49,6 +58,7 @@ void ClearRecord() {
     slotFile.highest = 0;
     slotFile.dirty = 0;
     LinesPastSlots().clear();
+    LastLineRest().clear();
 }
 
 // Slots 0 to highest, each ended by CR LF, then the lines past the slots,
@@ -60,7 +70,7 @@ void WriteBack() {
     std::string content;
     for (int i = 0; i <= slotFile.highest; ++i) {
         content += slotFile.lines[i];
-        content += "\r\n";
+        content += i == kSlotCount - 1 && !LastLineRest().empty() ? LastLineRest() : "\r\n";
     }
     content += LinesPastSlots();
     ReplaceFileContents(target, content);
@@ -81,6 +91,9 @@ void Load(int fd) {
     }
     // The line reader left the file just behind the last line it gave.
     if (slotFile.highest < kSlotCount - 1) return;
+    // A line of the reader's full length was cut there, not ended.
+    if (length == kLineLimit)
+        LastLineRest().assign(line + kSlotTextLimit, static_cast<size_t>(length - kSlotTextLimit));
     char piece[4096];
     ssize_t n = 0;
     while ((n = read(fd, piece, sizeof piece)) > 0 || (n < 0 && errno == EINTR))
@@ -115,6 +128,7 @@ int SlotFileWrite(const char* file, double slot, const char* text) {
     // A file that does not exist yet is created by the write-back.
     SlotFileSelect(file);
     StoreSlot(index, text, strnlen(text, kSlotSize));
+    if (index == kSlotCount - 1) LastLineRest().clear();
     if (slotFile.highest < index) slotFile.highest = index;
     slotFile.dirty = 1;
     return 0;

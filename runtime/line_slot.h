@@ -32,7 +32,8 @@ void WriteSlotNumber(const StrVal& file, double slot, double value);
 // (the name stays selected with empty slots). A name of 1024 characters or
 // more is refused with 3 and selects nothing. The write-back replaces the
 // file only once its new contents are complete; the lines past the 256th
-// are written back as they were read.
+// are written back as they were read, and so is the rest of a 256th line
+// longer than its slot while that slot is unchanged.
 int SlotFileSelect(const char* name);
 // 0, or 7 for a slot outside 0..255.
 int SlotFileWrite(const char* file, double slot, const char* text);

@@ -198,6 +198,37 @@ TEST_F(LineSlot, LinesPastTheSlotsAreWrittenBackAsTheyWere) {
     EXPECT_EQ("S\r\n", ReadFileBytes("short.txt"));
 }
 
+TEST_F(LineSlot, ALongLastSlotLineIsWrittenBackAsItWas) {
+    // Line 256 longer than a slot: the slot holds its first 1023 bytes, and an
+    // unchanged write-back keeps the whole line and everything after it.
+    std::string lines;
+    for (int i = 0; i < 255; ++i) lines += "L" + std::to_string(i) + "\r\n";
+    const std::string endings[] = {
+        std::string(3000, 'x') + "\r\nafter\r\n",
+        std::string(1024, 'x') + "\r\nafter\r\n",
+        std::string(1023, 'x') + "\r\nafter\r\n",  // the CR is the 1024th byte
+        std::string(1025, 'x') + "\nafter",
+        std::string(1024, 'x'),  // the file ends with the line
+        std::string(2048, 'x'),
+    };
+    for (const std::string& ending : endings) {
+        SCOPED_TRACE(ending.size());
+        const std::string file = lines + ending;
+        WriteFileBytes("long.txt", file);
+        EXPECT_EQ(std::string(1023, 'x'), Read("long.txt", 255));
+        Write("long.txt", 0, "L0");
+        SlotFileSelect(nullptr);
+        EXPECT_EQ(file, ReadFileBytes("long.txt"));
+    }
+
+    // A new text in slot 255 takes the slot's part of the line; the rest of
+    // the old line follows as lines past the slots.
+    WriteFileBytes("long.txt", lines + std::string(1023, 'x') + "yz\r\nafter\r\n");
+    Write("long.txt", 255, "new");
+    SlotFileSelect(nullptr);
+    EXPECT_EQ(lines + "new\r\nz\r\nafter\r\n", ReadFileBytes("long.txt"));
+}
+
 TEST_F(LineSlot, WriteBackReplacesTheFileWhole) {
     WriteFileBytes("kept.txt", "old\r\n");
     chmod("kept.txt", 0640);
