@@ -49,32 +49,27 @@ double FindText(const char* text, const StrVal& search) { return FindIn(text, St
 double FindText(const char* text, const char* search) { return FindIn(text, search); }
 
 StrVal ReplaceText(const StrVal& text, const StrVal& search, const StrVal& replacement) {
-    // One pass over the text: an occurrence is searched only behind the last
-    // one replaced, as in the text a replacement produced. Each text counts up
-    // to its first zero byte, as the search sees it.
+    // Texts are byte strings, zero bytes included: the whole search is found
+    // in the whole text and the whole replacement put in its place. One pass
+    // over the text: an occurrence is searched only behind the last one
+    // replaced, as in the text a replacement produced.
     const char* source = StrValCStr(text);
-    const size_t searchLength = std::strlen(StrValCStr(search));
-    if (searchLength == 0) return StrVal(text);
-    const char* replacementText = StrValCStr(replacement);
-    const size_t replacementLength = std::strlen(replacementText);
     const size_t length = static_cast<size_t>(std::max(text.length, 0));
-    const size_t end = strnlen(source, length);
+    const char* searchText = StrValCStr(search);
+    const size_t searchLength = static_cast<size_t>(std::max(search.length, 0));
+    const char* replacementText = StrValCStr(replacement);
+    const size_t replacementLength = static_cast<size_t>(std::max(replacement.length, 0));
     std::string out;
     size_t scan = 0;
-    bool replaced = false;
-    while (const void* hit = memmem(source + scan, end - scan, StrValCStr(search), searchLength)) {
+    while (searchLength > 0 && scan < length) {
+        const void* hit = memmem(source + scan, length - scan, searchText, searchLength);
+        if (hit == nullptr) break;
         const size_t at = static_cast<size_t>(static_cast<const char*>(hit) - source);
         out.append(source + scan, at - scan);
         out.append(replacementText, replacementLength);
         scan = at + searchLength;
-        replaced = true;
     }
-    out.append(source + scan, end - scan);
-    // A copy of the text keeps its length with zeros past a zero byte; so do
-    // replacements of the same length, which overwrite in place. Any other
-    // replacement rebuilds the text, which ends at its first zero byte.
-    if (!replaced || searchLength == replacementLength)
-        out.append(length - end, '\0');
+    out.append(source + scan, length - scan);
     // A text the engine cannot hold is an allocation failure.
     if (out.size() >= static_cast<size_t>(INT32_MAX)) FatalRuntimeError(kErrorArgument);
     StrVal result;

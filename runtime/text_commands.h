@@ -17,7 +17,8 @@ double FindText(const StrVal& text, const StrVal& search);
 double FindText(const StrVal& text, const char* search);
 double FindText(const char* text, const StrVal& search);
 double FindText(const char* text, const char* search);
-// Every occurrence replaced, scanning on behind each replacement.
+// Every occurrence replaced, scanning on behind each replacement; all three
+// texts count with their full length, zero bytes included.
 StrVal ReplaceText(const StrVal& text, const StrVal& search, const StrVal& replacement);
 double CharCode(const StrVal& text);
 // The character with the code's low 8 bits; code 0 (or 256, ...) gives "".

@@ -111,33 +111,73 @@ StrVal Bytes(const std::string& bytes) {
 
 std::string BytesOf(const StrVal& s) { return std::string(StrValCStr(s), static_cast<size_t>(s.length)); }
 
-TEST(TextReplace, MatchesTheRebuildingReplacementOnRandomTexts) {
+// Every occurrence of the whole search in the whole text, left to right and
+// never inside an inserted replacement, as plain byte strings.
+std::string ReplaceBytes(const std::string& text, const std::string& search, const std::string& replacement) {
+    if (search.empty()) return text;
+    std::string out;
+    size_t from = 0;
+    for (size_t at = text.find(search); at != std::string::npos; at = text.find(search, from)) {
+        out += text.substr(from, at - from) + replacement;
+        from = at + search.size();
+    }
+    return out + text.substr(from);
+}
+
+TEST(TextReplace, MatchesWholeTextReplacementOnRandomTexts) {
     // Small alphabets make overlapping and adjacent occurrences common; zero
-    // bytes in the text show where the rebuilt result ends.
+    // bytes may stand anywhere in all three texts. Where none holds one, the
+    // result is also the rebuilding replacement's.
     std::mt19937 random(2024);
     auto draw = [&random](const std::string& alphabet, size_t maxLength) {
         std::string out(random() % (maxLength + 1), 0);
         for (char& c : out) c = alphabet[random() % alphabet.size()];
         return out;
     };
-    const std::string textAlphabet("abc\0", 4);
-    for (int round = 0; round < 20000; ++round) {
-        const StrVal text = Bytes(draw(textAlphabet, 24));
-        const StrVal search = Bytes(draw("ab", 3));
-        const StrVal replacement = Bytes(draw("ab", 4));
-        const StrVal expected = ReplaceTextLiteral(text, search, replacement);
-        const StrVal result = ReplaceText(text, search, replacement);
-        ASSERT_EQ(BytesOf(expected), BytesOf(result))
-            << BytesOf(text) << " / " << BytesOf(search) << " / " << BytesOf(replacement);
+    const std::string withZero("ab\0", 3);
+    int literalRounds = 0;
+    for (int round = 0; round < 40000; ++round) {
+        // Every third round draws no zero byte at all.
+        const bool zeros = round % 3 != 0;
+        const std::string text = draw(zeros ? withZero : std::string("abc"), 24);
+        const std::string search = draw(zeros ? withZero : std::string("ab"), 3);
+        const std::string replacement = draw(zeros ? withZero : std::string("ab"), 4);
+        const StrVal result = ReplaceText(Bytes(text), Bytes(search), Bytes(replacement));
+        ASSERT_EQ(ReplaceBytes(text, search, replacement), BytesOf(result))
+            << text << " / " << search << " / " << replacement;
+        const std::string all = text + search + replacement;
+        if (all.find('\0') == std::string::npos) {
+            ++literalRounds;
+            ASSERT_EQ(BytesOf(ReplaceTextLiteral(Bytes(text), Bytes(search), Bytes(replacement))), BytesOf(result))
+                << text << " / " << search << " / " << replacement;
+        }
     }
+    EXPECT_GT(literalRounds, 13000);
 }
 
-TEST(TextReplace, ASearchThatStartsWithAZeroByteFindsNothing) {
-    // Its text is empty as the search sees it: the text comes back unchanged
-    // (the rebuilding replacement never ended on it).
-    StrVal search = Bytes(std::string("\0a", 2));
-    EXPECT_EQ("abc", BytesOf(ReplaceText(StrVal("abc"), search, StrVal(""))));
-    EXPECT_EQ("abc", BytesOf(ReplaceText(StrVal("abc"), search, StrVal("xyz"))));
+TEST(TextReplace, ZeroBytesAreBytesLikeAnyOther) {
+    struct Case {
+        std::string text, search, replacement, result;
+    };
+    using std::string;
+    const Case cases[] = {
+        {"abb", "b", string("\0", 1), string("a\0\0", 3)},
+        {"bc", "b", string("aa\0b", 4), string("aa\0bc", 5)},
+        {"aa", string("a\0", 2), "abba", "aa"},  // only the whole search counts
+        {string("a\0a", 3), string("\0a", 2), "x", "ax"},
+        {"abc", string("\0a", 2), "xyz", "abc"},
+        {string("a\0b\0", 4), string("\0", 1), "", "ab"},
+        {string("a\0b", 3), "b", "c", string("a\0c", 3)},    // same length
+        {string("a\0b", 3), "b", "cd", string("a\0cd", 4)},  // another length
+        {string("a\0b", 3), "q", "r", string("a\0b", 3)},    // nothing found
+        {string("a\0b", 3), "", "r", string("a\0b", 3)},     // nothing to find
+    };
+    for (const Case& c : cases) {
+        const StrVal text = Bytes(c.text);
+        EXPECT_EQ(c.result, BytesOf(ReplaceText(text, Bytes(c.search), Bytes(c.replacement))))
+            << c.text << " / " << c.search << " / " << c.replacement;
+        EXPECT_EQ(c.text, BytesOf(text));
+    }
 }
 
 TEST(TextReplace, AMillionCharacters) {
