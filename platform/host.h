@@ -34,6 +34,10 @@ std::string TempFolder();
 // made by mkdtemp (mode 0700) and kept in fresh, which later calls reuse;
 // empty when neither can be had.
 std::string PrivateTempFolder(const std::string& shared, std::string& fresh);
+// PrivateTempFolder for this process (TempFolder passes "/tmp/"): a fresh
+// folder is made once for the whole process, whichever thread asks first,
+// and removed with its contents when the process exits.
+std::string ProcessTempFolder(const std::string& shared);
 bool SetCurrentFolder(const std::string& path);
 // Turns '\' into '/' so engine paths reach the file system.
 std::string NativePath(const std::string& enginePath);

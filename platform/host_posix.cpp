@@ -10,7 +10,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
+#include <mutex>
+#include <system_error>
 
 namespace host {
 namespace {
@@ -57,8 +60,42 @@ std::string TempFolder() {
         if (folder.back() != '/') folder += '/';
         return folder;
     }
-    static std::string fresh;  // made at most once per process
-    return PrivateTempFolder("/tmp/", fresh);
+    return ProcessTempFolder("/tmp/");
+}
+
+namespace {
+
+// The process's fresh folder, once made, and the process that made it (a
+// forked child inherits the name but must leave the folder to its parent).
+// Never destroyed, so threads that still run at exit can read it.
+std::mutex freshLock;
+pid_t freshOwner = 0;
+
+std::string& FreshFolder() {
+    static std::string* folder = new std::string();
+    return *folder;
+}
+
+void RemoveFreshFolder() {
+    std::lock_guard<std::mutex> hold(freshLock);
+    if (FreshFolder().empty() || getpid() != freshOwner) return;
+    std::error_code error;
+    std::filesystem::remove_all(FreshFolder().substr(0, FreshFolder().size() - 1), error);
+}
+
+}  // namespace
+
+std::string ProcessTempFolder(const std::string& shared) {
+    // The error log (network thread) and archive extraction (main thread)
+    // both ask; one lock keeps them to one folder.
+    std::lock_guard<std::mutex> hold(freshLock);
+    const bool hadFresh = !FreshFolder().empty();
+    std::string folder = PrivateTempFolder(shared, FreshFolder());
+    if (!hadFresh && !FreshFolder().empty()) {
+        freshOwner = getpid();
+        std::atexit(RemoveFreshFolder);
+    }
+    return folder;
 }
 
 std::string PrivateTempFolder(const std::string& shared, std::string& fresh) {

@@ -7,11 +7,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <string>
 #include <system_error>
+#include <thread>
+#include <vector>
 
 #include "platform/host.h"
 #include "platform/testing/scratch_folder.h"
@@ -106,6 +109,62 @@ TEST_F(HostTempFolder, NoFolderAtAllWhenNoneCanBeMade) {
     std::string fresh;
     EXPECT_EQ("", host::PrivateTempFolder(shared_ + "missing/", fresh));
     EXPECT_TRUE(fresh.empty());
+}
+
+// Entries of folder whose names start with prefix.
+std::vector<std::string> EntriesStartingWith(const std::string& folder, const std::string& prefix) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        const std::string name = entry.path().filename().string();
+        if (name.rfind(prefix, 0) == 0) names.push_back(name);
+    }
+    return names;
+}
+
+TEST_F(HostTempFolder, TheFreshFolderIsMadeOnceForAllThreadsAndRemovedAtExit) {
+    // A file in the per-user folder's place forces the fresh folder. The
+    // process-wide folder is tried in a child, which ends with exit() as a
+    // program does; many threads ask for it at the same moment.
+    close(creat(perUser_.c_str(), 0600));
+    const std::string freshPrefix = "spotwen-" + std::to_string(getuid()) + "-";
+    int channel[2];
+    ASSERT_EQ(0, pipe(channel));
+    const pid_t child = fork();
+    if (child == 0) {
+        constexpr int kThreads = 16;
+        std::atomic<int> waiting{kThreads};
+        std::string answers[kThreads];
+        std::vector<std::thread> threads;
+        for (int i = 0; i < kThreads; ++i) {
+            threads.emplace_back([&, i] {
+                --waiting;
+                while (waiting.load() > 0) {
+                }
+                answers[i] = host::ProcessTempFolder(shared_);
+            });
+        }
+        for (std::thread& t : threads) t.join();
+        std::string report;
+        for (const std::string& answer : answers)
+            if (answer != answers[0]) report += "two answers: " + answers[0] + " and " + answer + "\n";
+        const size_t made = EntriesStartingWith(shared_, freshPrefix).size();
+        if (made != 1) report += std::to_string(made) + " fresh folders\n";
+        // Something in it, as the error log or an extracted file would be.
+        close(creat((answers[0] + "ErrorLog.txt").c_str(), 0600));
+        if (write(channel[1], report.data(), report.size()) != static_cast<ssize_t>(report.size())) _exit(3);
+        std::exit(0);
+    }
+    close(channel[1]);
+    std::string report;
+    char piece[256];
+    for (ssize_t n; (n = read(channel[0], piece, sizeof piece)) > 0;) report.append(piece, static_cast<size_t>(n));
+    close(channel[0]);
+    int status = 0;
+    ASSERT_EQ(child, waitpid(child, &status, 0));
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_EQ("", report);
+    EXPECT_EQ(std::vector<std::string>{}, EntriesStartingWith(shared_, freshPrefix)) << "left behind at exit";
+    RemoveTree(perUser_);
 }
 
 TEST_F(HostTempFolder, AnotherUsersFolderInTmpNeverSendsFilesToTmpItself) {
