@@ -1,7 +1,8 @@
-// Lists and texts at scale: SplitText, ReplaceText and the folder listing from
-// ten thousand to a million items, each the best of a few runs. Targets:
-// 200,000 fields split in under 0.3 s, a 1M-character replace in under 0.1 s.
-// Usage: bench_text_scale [largest item count, default 1000000] [split|replace|list]
+// Lists and texts at scale: SplitText, ReplaceText, the folder listing and
+// new settings keys, from ten thousand to a million items, each the best of a
+// few runs. Targets: 200,000 fields split in under 0.3 s, a 1M-character
+// replace in under 0.1 s, 50,000 new settings keys put in under 0.5 s.
+// Usage: bench_text_scale [largest item count, default 1000000] [split|replace|list|settings]
 #include <dirent.h>
 #include <fcntl.h>
 #include <stdlib.h>
@@ -16,6 +17,7 @@
 #include <vector>
 
 #include "runtime/file_system.h"
+#include "runtime/ini_file.h"
 #include "runtime/strarray.h"
 #include "runtime/text_commands.h"
 
@@ -55,6 +57,30 @@ void BenchReplace(int count) {
     int length = 0;
     const double seconds = BestSeconds(3, [&] { length = StrValLength(ReplaceText(source, StrVal("a"), StrVal("bb"))); });
     std::printf("ReplaceText  %8d characters  %9.4f s  (a -> bb, %d out)\n", count, seconds, length);
+}
+
+// `count` new keys put into one section of an empty settings table, then
+// each read back once.
+void BenchSettings(int count) {
+    std::vector<StrVal> keys;
+    for (int i = 0; i < count; ++i) keys.emplace_back(("player" + std::to_string(i)).c_str());
+    const StrVal section("Scores");
+    const StrVal value("12345");
+    int found = 0;
+    double putSeconds = 1e30;
+    double getSeconds = 1e30;
+    for (int run = 0; run < 3; ++run) {
+        IniFile table;
+        putSeconds = std::min(putSeconds, BestSeconds(1, [&] {
+            for (const StrVal& key : keys) IniFilePut(table, section, key, value);
+        }));
+        getSeconds = std::min(getSeconds, BestSeconds(1, [&] {
+            found = 0;
+            for (const StrVal& key : keys) found += StrValLength(IniFileGet(table, section, key)) == 5;
+        }));
+    }
+    std::printf("IniFilePut   %8d new keys    %9.4f s  (IniFileGet of each %.4f s, %d found)\n", count, putSeconds,
+                getSeconds, found);
 }
 
 // Names of the current folder's entries read with the system's directory
@@ -116,7 +142,10 @@ int main(int argc, char** argv) {
         for (int n : sizes) BenchReplace(n);
     if (only.empty() || only == "list")
         for (int n : sizes) BenchListing(n);
+    if (only.empty() || only == "settings")
+        for (int n : sizes) BenchSettings(n);
     PrintLoad();
-    std::printf("targets: SplitText of 200000 fields under 0.3 s, ReplaceText of 1000000 characters under 0.1 s\n");
+    std::printf("targets: SplitText of 200000 fields under 0.3 s, ReplaceText of 1000000 characters under 0.1 s,\n"
+                "         IniFilePut of 50000 new keys under 0.5 s\n");
     return 0;
 }

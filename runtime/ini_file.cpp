@@ -52,10 +52,60 @@ int FindSection(const IniFile& table, const StrVal& name) {
     return -1;
 }
 
+// A key as the index holds it: its text up to any zero byte, ASCII letters
+// in lower case, so that it matches where SameNoCase does.
+std::string FoldedKey(const StrVal& key) {
+    std::string folded(StrValCStr(key));
+    for (char& c : folded)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+    return folded;
+}
+
 int FindKey(const IniSection& section, const StrVal& key) {
+    const auto place = section.keyIndex.find(FoldedKey(key));
+    return place == section.keyIndex.end() ? -1 : place->second.first;
+}
+
+// The first position among the section's keys of a folded key it holds.
+int32_t FirstPosition(const IniSection& section, const std::string& folded) {
     for (int32_t i = 0; i < section.keys.Count(); ++i)
-        if (SameNoCase(section.keys[i].key, key)) return i;
+        if (FoldedKey(section.keys[i].key) == folded) return i;
     return -1;
+}
+
+void AppendKey(IniSection& section, IniKey&& entry) {
+    IniKeyPlace& place = section.keyIndex[FoldedKey(entry.key)];
+    if (place.count++ == 0) place.first = section.keys.Count();
+    section.keys.Append(std::move(entry));
+}
+
+// Removes key k; the section's last key takes its position.
+void RemoveKey(IniSection& section, int32_t k) {
+    const int32_t last = section.keys.Count() - 1;
+    const std::string removed = FoldedKey(section.keys[k].key);
+    const std::string moved = FoldedKey(section.keys[last].key);
+    section.keys.RemoveAt(k);
+    // Only a key held more than once needs a search for its new first place.
+    auto gone = section.keyIndex.find(removed);
+    if (--gone->second.count == 0) {
+        section.keyIndex.erase(gone);
+    } else {
+        gone->second.first = FirstPosition(section, removed);
+    }
+    if (k == last) return;
+    IniKeyPlace& place = section.keyIndex[moved];
+    if (place.first == last || k < place.first) place.first = k;
+}
+
+// False for a key a save would write so that a load reads something else:
+// one that starts a comment or a section line, or holds a separator.
+bool KeyFits(const StrVal& key) {
+    const char* text = StrValCStr(key);
+    const int32_t length = StrValLength(key);
+    if (length > 0 && (text[0] == '[' || text[0] == ';')) return false;
+    for (int32_t i = 0; i < length; ++i)
+        if (text[i] == 0 || text[i] == '=' || IsBlank(text[i])) return false;
+    return true;
 }
 
 // Keys read since the last section line, and the name they will be stored under.
@@ -68,7 +118,7 @@ void StorePending(IniFile& table, LoadState& state) {
     if (state.pending.Count() == 0) return;
     IniSection section;
     section.name = state.sectionName;
-    for (int32_t i = 0; i < state.pending.Count(); ++i) section.keys.Append(std::move(state.pending[i]));
+    for (int32_t i = 0; i < state.pending.Count(); ++i) AppendKey(section, std::move(state.pending[i]));
     table.sections.Append(std::move(section));
     state.pending.Clear();
 }
@@ -180,6 +230,7 @@ StrVal IniFileGet(const IniFile& table, const StrVal& section, const StrVal& key
 }
 
 void IniFilePut(IniFile& table, const StrVal& section, const StrVal& key, const StrVal& value) {
+    if (!KeyFits(key)) return;
     int s = FindSection(table, section);
     if (StrValLength(key) == 0) {
         if (s < 0) return;
@@ -198,12 +249,12 @@ void IniFilePut(IniFile& table, const StrVal& section, const StrVal& key, const 
     if (k >= 0 && StrValLength(value) > 0) {
         target.keys[k].value = value;
     } else if (k >= 0) {
-        target.keys.RemoveAt(k);
+        RemoveKey(target, k);
     } else {
         IniKey entry;
         entry.key = key;
         entry.value = value;
-        target.keys.Append(entry);
+        AppendKey(target, std::move(entry));
     }
     table.dirty = 1;
 }

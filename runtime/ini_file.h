@@ -4,6 +4,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <unordered_map>
 
 #include "runtime/grow_array.h"
 #include "runtime/strval.h"
@@ -13,9 +15,19 @@ struct IniKey {
     StrVal value;
 };
 
+// Where a key's case-folded text first occurs among a section's keys, and how
+// many of its keys fold to it.
+struct IniKeyPlace {
+    int32_t first = 0;
+    int32_t count = 0;
+};
+
 struct IniSection {
     StrVal name;   // without brackets; "" for keys before any section line
     GrowArray<IniKey> keys{128, 512};
+    // Case-folded key to its first position, kept by the functions below so
+    // that a lookup does not search the keys one by one.
+    std::unordered_map<std::string, IniKeyPlace> keyIndex;
 };
 
 struct IniFile {
@@ -36,6 +48,9 @@ bool IniFileSave(IniFile& table);
 // "NO_DATA". Names and keys match without regard to ASCII letter case.
 StrVal IniFileGet(const IniFile& table, const StrVal& section, const StrVal& key);
 // Sets, adds or removes (empty value) a key, or removes a section (empty key).
+// A key that a save could not write so that a load reads it back (one that
+// starts with "[" or ";", or holds "=", a blank, a tab, a CR, an LF or a zero
+// byte) is refused without notice: nothing changes.
 void IniFilePut(IniFile& table, const StrVal& section, const StrVal& key, const StrVal& value);
 // Drops every section and the file name; not dirty.
 void IniFileClear(IniFile& table);

@@ -6,6 +6,7 @@
 #include <sys/resource.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstring>
 #include <random>
 #include <vector>
@@ -36,6 +37,16 @@ std::string Dump(const IniFile& table) {
                    StrValCStr(table.sections[s].keys[k].value) + ";";
     }
     return out;
+}
+
+// A text of exactly these bytes, zero bytes included.
+StrVal Bytes(const std::string& bytes) {
+    StrVal s;
+    char* buffer = StrValBuffer(s, static_cast<int>(bytes.size()));
+    std::memcpy(buffer, bytes.data(), bytes.size());
+    buffer[bytes.size()] = 0;
+    s.length = static_cast<int32_t>(bytes.size());
+    return s;
 }
 
 IniFile LoadText(const std::string& text) {
@@ -220,18 +231,161 @@ TEST_F(IniSave, LineBreaksInsideTextsAreSavedAsBlanks) {
     // A player name that would otherwise write a section and a key of its own.
     IniFile table = LoadText("[Player]\r\nname=Ann\r\n");
     IniFilePut(table, StrVal("Player"), StrVal("name"), StrVal("Bob\r\n[Admin]\r\nlevel=99"));
-    IniFilePut(table, StrVal("Player"), StrVal("k\ney"), StrVal("v\rw"));
+    IniFilePut(table, StrVal("Player"), StrVal("key"), StrVal("v\rw"));
     IniFilePut(table, StrVal("Odd\nName"), StrVal("x"), StrVal("1\n"));
     ASSERT_TRUE(IniFileSave(table));
-    EXPECT_EQ("[Player]\r\nname=Bob  [Admin]  level=99\r\nk ey=v w\r\n[Odd Name]\r\nx=1 \r\n", ReadFileBytes("t.ini"));
+    EXPECT_EQ("[Player]\r\nname=Bob  [Admin]  level=99\r\nkey=v w\r\n[Odd Name]\r\nx=1 \r\n", ReadFileBytes("t.ini"));
     // The file reloads with the grammar's usual reading of blanks.
     StrVal name("t.ini");
     IniFileLoad(table, name);
-    EXPECT_EQ("[Player]name=Bob  [Admin]  level=99;[Odd]x=1 ;", Dump(table));
+    EXPECT_EQ("[Player]name=Bob  [Admin]  level=99;key=v w;[Odd]x=1 ;", Dump(table));
     EXPECT_STREQ("NO_DATA", StrValCStr(IniFileGet(table, StrVal("Admin"), StrVal("level"))));
     // In memory the texts stay as they were given.
     IniFilePut(table, StrVal("Player"), StrVal("name"), StrVal("a\nb"));
     EXPECT_STREQ("a\nb", StrValCStr(IniFileGet(table, StrVal("Player"), StrVal("name"))));
+}
+
+TEST_F(IniSave, KeysTheFormatCannotHoldAreRefused) {
+    // Each key is put between "before" and "after"; a key the file cannot
+    // hold changes nothing, in memory or on disk, and never costs its
+    // neighbours their place.
+    struct Case {
+        std::string key;
+        bool fits;
+    };
+    using std::string;
+    const Case cases[] = {
+        {"a=b", false},          {";note", false},      {"two words", false}, {" lead", false},
+        {"trail ", false},       {"tab\tkey", false},   {"line\nbreak", false}, {"cr\rkey", false},
+        {"[x", false},           {"[x]", false},        {"[Admin]", false},   {"[Bob]", false},
+        {string("a\0b", 3), false},
+        {"Bob", true},           {"a]", true},          {"x[y", true},        {"semi;colon", true},
+        {"\xc3\xa9t\xc3\xa9", true}, {"#hash", true},   {"a\x01", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.key);
+        IniFile table = LoadText("[S]\r\nbefore=1\r\n");
+        const StrVal key = Bytes(c.key);
+        IniFilePut(table, StrVal("S"), key, StrVal("v"));
+        EXPECT_EQ(c.fits ? 1 : 0, table.dirty);
+        // Nor does it make a section of its own.
+        IniFilePut(table, StrVal("Fresh"), key, StrVal("w"));
+        IniFilePut(table, StrVal("S"), StrVal("after"), StrVal("2"));
+        ASSERT_TRUE(IniFileSave(table));
+        StrVal name("t.ini");
+        IniFileLoad(table, name);
+        if (c.fits) {
+            EXPECT_EQ("[S]before=1;" + c.key + "=v;after=2;[Fresh]" + c.key + "=w;", Dump(table));
+        } else {
+            EXPECT_EQ("[S]before=1;after=2;", Dump(table));
+            EXPECT_EQ("[S]\r\nbefore=1\r\nafter=2\r\n", ReadFileBytes("t.ini"));
+        }
+    }
+    // A removal by such a key finds nothing to remove either.
+    IniFile table = LoadText("[S]\r\nk=1\r\n");
+    IniFilePut(table, StrVal("S"), StrVal("k "), StrVal(""));
+    EXPECT_EQ("[S]k=1;", Dump(table));
+    EXPECT_EQ(0, table.dirty);
+}
+
+// The table as the plain first-match lists, for comparison.
+struct ModelSection {
+    std::string name;
+    std::vector<std::pair<std::string, std::string>> keys;
+};
+
+std::string Folded(std::string text) {
+    for (char& c : text)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+    return text;
+}
+
+void ModelPut(std::vector<ModelSection>& model, const std::string& section, const std::string& key,
+              const std::string& value) {
+    auto s = std::find_if(model.begin(), model.end(), [&](const ModelSection& m) { return Folded(m.name) == Folded(section); });
+    if (key.empty()) {
+        if (s == model.end()) return;
+        *s = model.back();
+        model.pop_back();
+        return;
+    }
+    if (s == model.end()) s = model.insert(model.end(), ModelSection{section, {}});
+    auto& keys = s->keys;
+    auto k = std::find_if(keys.begin(), keys.end(), [&](const auto& e) { return Folded(e.first) == Folded(key); });
+    if (k != keys.end() && !value.empty()) {
+        k->second = value;
+    } else if (k != keys.end()) {
+        *k = keys.back();
+        keys.pop_back();
+    } else {
+        keys.emplace_back(key, value);
+    }
+}
+
+std::string ModelGet(const std::vector<ModelSection>& model, const std::string& section, const std::string& key) {
+    for (const ModelSection& s : model) {
+        if (Folded(s.name) != Folded(section)) continue;
+        for (const auto& e : s.keys)
+            if (Folded(e.first) == Folded(key)) return e.second;
+        return "NO_DATA";
+    }
+    return "NO_DATA";
+}
+
+std::string ModelDump(const std::vector<ModelSection>& model) {
+    std::string out;
+    for (const ModelSection& s : model) {
+        out += "[" + s.name + "]";
+        for (const auto& e : s.keys) out += e.first + "=" + e.second + ";";
+    }
+    return out;
+}
+
+TEST_F(IniSave, PutsAndGetsFollowTheFirstMatchOfPlainLists) {
+    // Duplicate keys in other letter cases and duplicate sections come from a
+    // file; puts, removals and lookups then mix at random, from a fresh load
+    // of that file each time.
+    const std::string text = "[A]\nk=1\nK=2\nx=3\nk=4\n[b]\ny=1\n[a]\nk=9\n[c]\nz=1\nk=2\nK=3\n";
+    const std::vector<ModelSection> loaded = {{"A", {{"k", "1"}, {"K", "2"}, {"x", "3"}, {"k", "4"}}},
+                                              {"b", {{"y", "1"}}},
+                                              {"a", {{"k", "9"}}},
+                                              {"c", {{"z", "1"}, {"k", "2"}, {"K", "3"}}}};
+    std::mt19937 random(77);
+    const char* sections[] = {"A", "a", "B", "c"};
+    const char* keys[] = {"k", "K", "x", "X", "y", "z", "Zz", ""};
+    const char* values[] = {"", "1", "v", "w"};
+    for (int run = 0; run < 120; ++run) {
+        IniFile table = LoadText(text);
+        std::vector<ModelSection> model = loaded;
+        ASSERT_EQ(ModelDump(model), Dump(table));
+        for (int round = 0; round < 100; ++round) {
+            const std::string section = sections[random() % 4];
+            const std::string key = keys[random() % (round % 25 == 24 ? 8 : 7)];
+            const std::string value = values[random() % 4];
+            if (random() % 2) {
+                IniFilePut(table, StrVal(section.c_str()), StrVal(key.c_str()), StrVal(value.c_str()));
+                ModelPut(model, section, key, value);
+                ASSERT_EQ(ModelDump(model), Dump(table)) << run << " " << round;
+            }
+            for (const char* probe : keys) {
+                ASSERT_EQ(ModelGet(model, section, probe),
+                          StrValCStr(IniFileGet(table, StrVal(section.c_str()), StrVal(probe))))
+                    << run << " " << round << " " << probe;
+            }
+        }
+        // What a save writes loads back as the same lists, less the keys
+        // without a value.
+        table.dirty = 1;
+        ASSERT_TRUE(IniFileSave(table));
+        StrVal name("t.ini");
+        IniFileLoad(table, name);
+        for (ModelSection& s : model)
+            s.keys.erase(std::remove_if(s.keys.begin(), s.keys.end(), [](const auto& e) { return e.second.empty(); }),
+                         s.keys.end());
+        model.erase(std::remove_if(model.begin(), model.end(), [](const ModelSection& s) { return s.keys.empty(); }),
+                    model.end());
+        ASSERT_EQ(ModelDump(model), Dump(table)) << run;
+    }
 }
 
 TEST_F(IniSave, TensOfThousandsOfKeysLoadAndSave) {
