@@ -8,6 +8,7 @@
 
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine3d/kmoa_file.h"
@@ -143,7 +144,7 @@ KmoFailure ReadBinaryBody(MeshObject& mesh, KmoReader& in) {
         records.resize(static_cast<size_t>(vertexCount) * 5);
         if (!in.Take(records.data(), records.size())) return KmoFailure::kRead;
         frame.packedVertices.SetGrowth(1, 1);
-        frame.packedVertices.Reserve(vertexCount);
+        frame.packedVertices.ReserveExactly(vertexCount);
         for (int32_t i = 0; i < vertexCount; ++i) {
             const uint8_t* r = &records[static_cast<size_t>(i) * 5];
             PackedMeshVertex packed;
@@ -154,7 +155,7 @@ KmoFailure ReadBinaryBody(MeshObject& mesh, KmoReader& in) {
             packed.colourIndex = r[4];
             frame.packedVertices.Append(packed);
         }
-        mesh.frames.Append(frame);
+        mesh.frames.Append(std::move(frame));
     }
     if (!MeshDataWithinLimits(mesh)) return KmoFailure::kRead;
     mesh.normalsValid = 1;

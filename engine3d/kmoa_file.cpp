@@ -9,6 +9,7 @@
 #include <cfloat>
 #include <cmath>
 #include <cstdlib>
+#include <utility>
 
 #include "engine3d/mesh.h"
 #include "engine3d/mesh_limits.h"
@@ -212,15 +213,18 @@ bool ReadKmoaObject(MeshObject& mesh, const char* file) {
     // Room for every frame at once: growing step by step would copy all the
     // frames gathered so far again and again.
     mesh.frames.Reserve(static_cast<int32_t>(document.frames.size()));
-    MeshFrame scratch;
     // Within the size limit, which the reading held.
-    if (!document.frames.empty()) scratch.buildVertices.Reserve(static_cast<int32_t>(PositionsPerFrame(document)));
+    const int32_t positions = static_cast<int32_t>(PositionsPerFrame(document));
     for (const std::vector<KmoaVertex>& vertices : document.frames) {
+        // Each frame gets exactly its own room, so many tiny frames cost in
+        // proportion to what they hold.
+        MeshFrame frame;
+        frame.buildVertices.ReserveExactly(positions);
         for (const KmoaPolygon& polygon : document.polygons) {
             MeshVertex marker;
             marker.colour = kFanMarker;
             marker.red = marker.green = marker.blue = 1.0f;
-            scratch.buildVertices.Append(marker);
+            frame.buildVertices.Append(marker);
             const uint32_t red = static_cast<uint32_t>(polygon.red) & 0xFF;
             const uint32_t green = static_cast<uint32_t>(polygon.green) & 0xFF;
             const uint32_t blue = static_cast<uint32_t>(polygon.blue) & 0xFF;
@@ -242,11 +246,10 @@ bool ReadKmoaObject(MeshObject& mesh, const char* file) {
                 corner.red = static_cast<float>(red) / 255.0f;
                 corner.green = static_cast<float>(green) / 255.0f;
                 corner.blue = static_cast<float>(blue) / 255.0f;
-                scratch.buildVertices.Append(corner);
+                frame.buildVertices.Append(corner);
             }
         }
-        mesh.frames.Append(scratch);
-        EmptyKeepingStorage(scratch.buildVertices);
+        mesh.frames.Append(std::move(frame));
     }
     mesh.PackBuildVertices();
     if (!MeshDataWithinLimits(mesh)) {

@@ -8,9 +8,11 @@
 class MeshObject;
 
 // Packed vertex positions (all frames together, each frame counting at least
-// one) that one object may hold.
-// Each position expands into up to three 88-byte render vertices, so this
-// keeps a hostile file's memory use bounded; real objects stay far below.
+// one) that one object may hold. Every per-frame array is sized to what its
+// frame holds, so an object takes a frame record per frame and, per position,
+// one packed vertex and at most three 88-byte render vertices: a hostile
+// file's memory stays bounded and in proportion to the file; real objects
+// stay far below.
 constexpr int64_t kMaxObjectPositions = 1 << 20;
 
 // True when every colour index lies below the colour count, every normal,

@@ -137,7 +137,7 @@ void MeshObject::PackBuildVertices() {
         }
         uCoords.Reserve(build.Count());
         vCoords.Reserve(build.Count());
-        frame.packedVertices.Reserve(build.Count());
+        frame.packedVertices.ReserveExactly(build.Count());
         for (int32_t i = 0; i < build.Count(); ++i) {
             const MeshVertex& vertex = build[i];
             PackedMeshVertex packed;
@@ -154,7 +154,8 @@ void MeshObject::PackBuildVertices() {
             }
             frame.packedVertices.Append(packed);
         }
-        EmptyKeepingStorage(frame.buildVertices);
+        // The build vertices are scratch: a frame keeps only its packed form.
+        frame.buildVertices.Clear();
     }
     normalsValid = 0;
 }

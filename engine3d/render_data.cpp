@@ -62,7 +62,10 @@ void MeshObjectX::BuildRenderData() {
         EmptyKeepingStorage(frame.renderVertices);
         const int32_t listLength = 3 * CountRunTriangles(*this, frame);
         const int32_t thirdOfRun = frame.packedVertices.Count() / 3;
-        frame.renderVertices.Reserve(listLength > thirdOfRun ? listLength : thirdOfRun);
+        // Exactly this room, none for a frame without triangles: an object
+        // may hold many tiny frames, and the array's default minimum of 512
+        // records each would cost far more than the file holds.
+        frame.renderVertices.ReserveExactly(listLength > thirdOfRun ? listLength : thirdOfRun);
         MeshVertex corner[3];
         int k = 0;
         uint32_t runType = kListMarker;
@@ -99,7 +102,7 @@ void MeshObjectX::BuildRenderData() {
     }
     EmptyKeepingStorage(workVertices);
     const MeshFrame& first = frames[0];
-    workVertices.Reserve(first.renderVertices.Count());
+    workVertices.ReserveExactly(first.renderVertices.Count());
     for (int32_t i = 0; i < first.renderVertices.Count(); ++i) workVertices.Append(first.renderVertices[i]);
     hasVertexColours = 0;
     for (int32_t i = 0; i < colours.Count(); ++i) {

@@ -61,6 +61,14 @@ public:
         capacity_ = newCapacity;
     }
 
+    // Room for exactly n records, for an array about to be filled to a known
+    // count: the minimum becomes n, so appending up to n allocates nothing
+    // more, and an empty array stays without storage when n is 0.
+    void ReserveExactly(int32_t n) {
+        minimumCapacity_ = n > 0 ? n : 0;
+        Reserve(minimumCapacity_);
+    }
+
     // The record may be one of this array's own: it is taken before the
     // storage can move.
     void Append(const Record& record) {

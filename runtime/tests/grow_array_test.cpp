@@ -90,6 +90,30 @@ TEST(GrowArray, CapacityFollowsTheRuleAcrossEveryBoundary) {
     }
 }
 
+TEST(GrowArray, ExactRoomHoldsItsCountWithoutGrowing) {
+    for (int32_t n : {0, 1, 3, 511, 513}) {
+        GrowArray<StrVal> a(128, 512);
+        a.ReserveExactly(n);
+        EXPECT_EQ(n, a.Capacity()) << n;
+        EXPECT_EQ(n == 0, a.Data() == nullptr) << n;
+        const StrVal* block = a.Data();
+        for (int32_t i = 0; i < n; ++i) a.Append(StrVal(i));
+        EXPECT_EQ(n, a.Capacity()) << n;
+        EXPECT_EQ(block, a.Data()) << n;
+        // Past the count it was made for, the array grows by its step.
+        a.Append(StrVal("past"));
+        EXPECT_EQ(128 * ((n + 1) / 128 + 1), a.Capacity()) << n;
+        EXPECT_STREQ("past", StrValCStr(a[n]));
+        if (n > 0) EXPECT_STREQ("0", StrValCStr(a[0]));
+    }
+    // An array already larger keeps its room and its records.
+    GrowArray<int> big(16, 8);
+    for (int i = 0; i < 20; ++i) big.Append(i);
+    big.ReserveExactly(4);
+    EXPECT_EQ(32, big.Capacity());
+    EXPECT_EQ(19, big[19]);
+}
+
 TEST(GrowArray, RecordsPastTheCountAreEmptyAfterGrowth) {
     GrowArray<StrVal> a(16, 8);
     for (int i = 0; i < 8; ++i) a.Append(StrVal(("r" + std::to_string(i)).c_str()));
