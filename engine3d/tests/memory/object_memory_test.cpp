@@ -1,80 +1,27 @@
 // The memory that loading an object file and building its render data takes,
-// held in proportion to the file. This program counts every allocation made
-// through operator new (its own replacement below), so the figure is this
-// process's own and does not depend on other tests or on the sanitizers.
+// held in proportion to the file. The program counts its own allocations, so
+// the figure does not depend on other tests or on the sanitizers.
 #include <gtest/gtest.h>
-#include <malloc.h>
 
-#include <atomic>
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 #include <fstream>
-#include <new>
 #include <string>
 
 #include "engine3d/mesh.h"
 #include "engine3d/rainbows3d.h"
+#include "engine3d/tests/kmo_bytes.h"
 #include "platform/testing/scratch_folder.h"
+#include "runtime/tests/allocation_count.h"
 
 namespace {
 
-std::atomic<int64_t> liveBytes{0};
-std::atomic<int64_t> peakBytes{0};
-
-void* Counted(size_t size) {
-    void* p = std::malloc(size > 0 ? size : 1);
-    if (!p) throw std::bad_alloc();
-    const int64_t live = liveBytes += static_cast<int64_t>(malloc_usable_size(p));
-    int64_t peak = peakBytes.load();
-    while (live > peak && !peakBytes.compare_exchange_weak(peak, live)) {
-    }
-    return p;
-}
-
-void Uncounted(void* p) {
-    if (!p) return;
-    liveBytes -= static_cast<int64_t>(malloc_usable_size(p));
-    std::free(p);
-}
-
-}  // namespace
-
-void* operator new(size_t size) { return Counted(size); }
-void* operator new[](size_t size) { return Counted(size); }
-void* operator new(size_t size, const std::nothrow_t&) noexcept {
-    try {
-        return Counted(size);
-    } catch (...) {
-        return nullptr;
-    }
-}
-void* operator new[](size_t size, const std::nothrow_t&) noexcept {
-    try {
-        return Counted(size);
-    } catch (...) {
-        return nullptr;
-    }
-}
-void operator delete(void* p) noexcept { Uncounted(p); }
-void operator delete[](void* p) noexcept { Uncounted(p); }
-void operator delete(void* p, size_t) noexcept { Uncounted(p); }
-void operator delete[](void* p, size_t) noexcept { Uncounted(p); }
-void operator delete(void* p, const std::nothrow_t&) noexcept { Uncounted(p); }
-void operator delete[](void* p, const std::nothrow_t&) noexcept { Uncounted(p); }
-
-namespace {
-
-std::string Word(uint32_t value) {
-    std::string out;
-    for (int shift = 0; shift < 32; shift += 8) out.push_back(static_cast<char>((value >> shift) & 0xFF));
-    return out;
-}
+using kmo_bytes::Word;
 
 // A binary object file of frames that each hold the given vertices (0 or 1),
 // over one colour and one texture pair.
 std::string BinaryFrames(int32_t frames, int32_t vertices) {
-    std::string bytes = Word(13021975u) + Word(0x851EB852u) + Word(0x3FF051EBu);
+    std::string bytes = kmo_bytes::Header(1.02);
     bytes += Word(static_cast<uint32_t>(frames)) + Word(1) + Word(1) + Word(0x00FFFFFFu) + Word(0) + Word(0);
     for (int32_t f = 0; f < frames; ++f) {
         bytes += Word(static_cast<uint32_t>(vertices));
@@ -111,14 +58,13 @@ TEST(ObjectMemory, ManyTinyFramesCostInProportionToTheFile) {
             std::ofstream out("object", std::ios::binary | std::ios::trunc);
             out.write(c.bytes.data(), static_cast<std::streamsize>(c.bytes.size()));
         }
-        const int64_t before = liveBytes.load();
-        peakBytes = before;
+        const int64_t before = allocation_count::StartPeak();
         // Loading builds the render data and the bounds of a usable object.
         r3d.LoadObject("object", 1);
         MeshObjectX& mesh = r3d.Slot(1)->subMeshes[0];
         ASSERT_EQ(20000, mesh.frames.Count()) << c.name;
         mesh.BuildRenderData();
-        const double grown = static_cast<double>(peakBytes.load() - before);
+        const double grown = static_cast<double>(allocation_count::PeakGrowth(before));
         const double perFileByte = grown / static_cast<double>(c.bytes.size());
         std::printf("%-46s file %7zu bytes, peak %9.0f bytes (%.1f per file byte)\n", c.name, c.bytes.size(),
                     grown, perFileByte);
