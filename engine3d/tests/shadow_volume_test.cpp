@@ -262,22 +262,26 @@ TEST(ShadowAdjacency, MatchesThePairwiseSearchOnRandomMeshes) {
     // An axis scaled below the weld distance welds many bytes together: one
     // such axis, and all three.
     const float oneTiny[3] = {1e-8f, 1, 1}, allTiny[3] = {1e-8f, 2e-8f, 1e-9f};
+    // Scaled so that the weld distance spans some bytes of every axis (about
+    // 5 to 150): boxes that cover part of the object, whatever their width.
+    const float fewBytes[3] = {4e-6f, 4e-6f, -4e-6f}, someBytes[3] = {1e-6f, 3e-7f, 1.3e-7f};
+    const float manyBytes[3] = {1.3e-7f, 1e-6f, 4e-6f}, highOffset[3] = {-300, 75.5f, 20000};
     struct Case {
         const float* offset;
         const float* scale;
         int byteChoices;
-        bool strayVertices;  // some render vertices moved off every packed one
+        float stray;  // some render vertices moved by this, 0 for none
     } cases[] = {
-        {noOffset, unit, 4, false},  {someOffset, fine, 6, false}, {noOffset, unit, 3, true},
-        {noOffset, oneTiny, 4, false}, {someOffset, allTiny, 5, false}, {someOffset, fine, 200, true},
+        {noOffset, unit, 4, 0},          {someOffset, fine, 6, 0},          {noOffset, unit, 3, 0.5f},
+        {noOffset, oneTiny, 4, 0},       {someOffset, allTiny, 5, 0},       {someOffset, fine, 200, 0.5f},
+        {noOffset, fewBytes, 200, 0},    {someOffset, someBytes, 255, 0},   {highOffset, manyBytes, 255, 0},
+        {noOffset, someBytes, 40, 3e-6f}, {highOffset, fewBytes, 255, 1e-5f},
     };
     for (uint32_t seed = 1; seed <= 4; ++seed) {
         for (const Case& c : cases) {
             MeshObjectX mesh = RandomMesh(seed, 1500, c.byteChoices, c.offset, c.scale);
             GrowArray<MeshVertex>& render = mesh.frames[0].renderVertices;
-            if (c.strayVertices) {
-                for (int32_t i = 0; i < render.Count(); i += 7) render[i].position[1] += 0.5f;
-            }
+            for (int32_t i = 0; c.stray != 0 && i < render.Count(); i += 7) render[i].position[1] += c.stray;
             const std::vector<int32_t> expected = LiteralNeighbours(mesh);
             BuildTriangleAdjacency(mesh);
             ASSERT_EQ(mesh.edgeNeighbours.Count(), static_cast<int32_t>(expected.size()));
