@@ -1,7 +1,8 @@
 // Time per triangle of large 3D objects: building a sphere by code, saving it
 // as a binary object file, loading it back and preparing its shadow adjacency,
-// from 1k to 100k triangles; then hostile object files near the text reader's
-// size cap, which must be refused quickly.
+// from 1k to 100k triangles; then hostile objects: a sphere scaled far below
+// the weld distance, files of many tiny frames (time and peak memory), and
+// files near the text reader's size cap, which must be refused quickly.
 // Usage: bench_mesh [largest-triangle-count [objects]]; "objects" skips the
 // hostile files (for comparing with code that would take hours on them).
 #include <unistd.h>
@@ -16,6 +17,7 @@
 #include "engine3d/mesh.h"
 #include "engine3d/rainbows3d.h"
 #include "engine3d/shadow_volume.h"
+#include "runtime/tests/allocation_count.h"
 
 namespace {
 
@@ -25,7 +27,7 @@ double Seconds(Clock::time_point since) { return std::chrono::duration<double>(C
 
 // A sphere of bands strips around the y axis, 2 x segments triangles per
 // band, each band's colour its own, smoothed by position like the default.
-void BuildSphere(Rainbows3D& r3d, int32_t slot, int32_t bands, int32_t segments) {
+void BuildSphere(Rainbows3D& r3d, int32_t slot, int32_t bands, int32_t segments, float radius = 1.0f) {
     const double pi = 3.14159265358979323846;
     r3d.NewObject(slot, 1);
     for (int32_t b = 0; b < bands; ++b) {
@@ -35,9 +37,9 @@ void BuildSphere(Rainbows3D& r3d, int32_t slot, int32_t bands, int32_t segments)
             for (int32_t edge = 0; edge < 2; ++edge) {
                 const double theta = pi * (b + 1 - edge) / bands;
                 const double phi = 2 * pi * s / segments;
-                const float x = static_cast<float>(std::sin(theta) * std::cos(phi));
-                const float y = static_cast<float>(std::cos(theta));
-                const float z = static_cast<float>(std::sin(theta) * std::sin(phi));
+                const float x = radius * static_cast<float>(std::sin(theta) * std::cos(phi));
+                const float y = radius * static_cast<float>(std::cos(theta));
+                const float z = radius * static_cast<float>(std::sin(theta) * std::sin(phi));
                 r3d.AddObjectVertex(x, y, z, static_cast<float>(s) / segments, static_cast<float>(b) / bands, colour);
             }
         }
@@ -64,6 +66,42 @@ void TimeHostile(Rainbows3D& r3d, const char* what, const std::string& path, con
     const double seconds = Seconds(start);
     std::printf("%-44s %6.1f MB  result %d  %7.3f s  %6.3f s per 10 MB\n", what, bytes.size() / 1e6, result, seconds,
                 seconds / (bytes.size() / 10e6));
+    std::remove(path.c_str());
+}
+
+std::string Word(uint32_t v) {
+    std::string out;
+    for (int s = 0; s < 32; s += 8) out.push_back(static_cast<char>((v >> s) & 0xFF));
+    return out;
+}
+
+// A binary object file of frames that each hold the given vertices (0 or 1).
+std::string BinaryFrames(uint32_t frames, uint32_t vertices) {
+    std::string bytes = Word(13021975u) + Word(0x851EB852u) + Word(0x3FF051EBu);
+    bytes += Word(frames) + Word(1) + Word(1) + Word(0x00FFFFFFu) + Word(0) + Word(0);
+    bytes.reserve(bytes.size() + frames * (28 + 5 * vertices));
+    for (uint32_t f = 0; f < frames; ++f) {
+        bytes += Word(vertices);
+        for (int i = 0; i < 6; ++i) bytes += Word(0x3F800000u);
+        for (uint32_t v = 0; v < vertices; ++v) bytes += std::string("\x01\x02\x03\x00\x00", 5);
+    }
+    return bytes;
+}
+
+// Loads a file of many tiny frames and builds its render data (loading stops
+// before that when frame 0 is empty); prints the time and the peak memory.
+void TimeFrames(Rainbows3D& r3d, const char* what, const std::string& path, const std::string& bytes) {
+    WriteText(path, bytes);
+    const int64_t before = allocation_count::StartPeak();
+    const Clock::time_point start = Clock::now();
+    const int32_t result = r3d.LoadObject(path.c_str(), 3);
+    const int32_t frames = r3d.Slot(3)->subMeshes.empty() ? 0 : r3d.Slot(3)->subMeshes[0].frames.Count();
+    if (frames > 0) r3d.Slot(3)->subMeshes[0].BuildRenderData();
+    const double seconds = Seconds(start);
+    const double peak = static_cast<double>(allocation_count::PeakGrowth(before));
+    std::printf("%-44s %6.2f MB  result %d  frames %7d  %7.3f s  peak %7.1f MB (%.1f per file byte)\n", what,
+                bytes.size() / 1e6, result, frames, seconds, peak / 1e6, peak / bytes.size());
+    r3d.Slot(3)->Clear();
     std::remove(path.c_str());
 }
 
@@ -113,6 +151,35 @@ int main(int argc, char** argv) {
         rmdir(folder);
         return 0;
     }
+
+    // A sphere of radius 1e-4: every axis packs at about 8e-7 per byte, so a
+    // weld box spans some 25 bytes on each axis.
+    {
+        BuildSphere(r3d, 1, 142, 142, 1e-4f);
+        MeshObjectX& mesh = r3d.Slot(1)->subMeshes[0];
+        const int64_t before = allocation_count::StartPeak();
+        const Clock::time_point start = Clock::now();
+        BuildTriangleAdjacency(mesh);
+        const double adjacency = Seconds(start);
+        ComputeLightFacing(mesh, mesh.frames[0].renderVertices.Data(), Vec3{1, 2, 3});
+        const double prepared = Seconds(start);
+        const double peak = static_cast<double>(allocation_count::PeakGrowth(before));
+        std::printf("tiny-scale sphere: %d triangles, scale %.2g  adjacency %.3f s  shadows prepared %.3f s"
+                    "  peak %.1f MB\n",
+                    Triangles(r3d, 1), mesh.frames[0].scale[0], adjacency, prepared, peak / 1e6);
+        r3d.Slot(1)->Clear();
+    }
+
+    TimeFrames(r3d, "binary file: 20,000 frames of one vertex", std::string(folder) + "/one.kmo",
+               BinaryFrames(20000, 1));
+    TimeFrames(r3d, "binary file: 20,000 empty frames", std::string(folder) + "/empty.kmo", BinaryFrames(20000, 0));
+    std::string corners = "KMOA 1.0 0 1 0 0 0 1 0 0 20000\n";
+    for (int f = 0; f < 20000; ++f) corners += "1 0 0 0\n";
+    TimeFrames(r3d, "text file: one one-corner polygon, 20,000 frames", std::string(folder) + "/one.kmoa", corners);
+    TimeFrames(r3d, "binary file: 1,000,000 empty frames", std::string(folder) + "/million.kmo",
+               BinaryFrames(1000000, 0));
+    TimeFrames(r3d, "binary file: 1,000,000 frames of one vertex", std::string(folder) + "/million1.kmo",
+               BinaryFrames(1000000, 1));
 
     // One polygon of k corners and f one-vertex frames: every corner names
     // vertex 0, so the verdict needs the object's size, not k x f checks.
