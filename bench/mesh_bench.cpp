@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <utility>
 
 #include "engine3d/kmoa_file.h"
 #include "engine3d/mesh.h"
@@ -168,6 +169,45 @@ int main(int argc, char** argv) {
                     "  peak %.1f MB\n",
                     Triangles(r3d, 1), mesh.frames[0].scale[0], adjacency, prepared, peak / 1e6);
         r3d.Slot(1)->Clear();
+    }
+
+    // 40,000 triangles of random corners, each axis scaled so the weld
+    // distance spans from 20 to 150 bytes: boxes of every width, few alike.
+    {
+        MeshObjectX mesh;
+        mesh.colours.Append(0x00FFFFFFu);
+        mesh.colours.Append(kListMarker);
+        MeshFrame frame;
+        uint32_t seed = 12345;
+        auto byte = [&seed] {
+            seed = seed * 1664525u + 1013904223u;
+            return static_cast<uint8_t>((seed >> 24) % 255);
+        };
+        PackedMeshVertex marker;
+        marker.colourIndex = 1;
+        frame.packedVertices.Append(marker);
+        for (int32_t i = 0; i < 3 * 40000; ++i) {
+            PackedMeshVertex p;
+            p.x = byte();
+            p.y = byte();
+            p.z = byte();
+            frame.packedVertices.Append(p);
+        }
+        const float scale[3] = {1e-6f, 3e-7f, 1.3e-7f};
+        for (int a = 0; a < 3; ++a) frame.scale[a] = scale[a];
+        for (int32_t i = 0; i < frame.packedVertices.Count(); ++i) {
+            mesh.uCoords.Append(0);
+            mesh.vCoords.Append(0);
+        }
+        mesh.frames.Append(std::move(frame));
+        mesh.BuildRenderData();
+        const int64_t before = allocation_count::StartPeak();
+        const Clock::time_point start = Clock::now();
+        BuildTriangleAdjacency(mesh);
+        const double adjacency = Seconds(start);
+        const double peak = static_cast<double>(allocation_count::PeakGrowth(before));
+        std::printf("tiny-scale random triangles: %d  adjacency %.3f s  peak %.1f MB\n",
+                    mesh.frames[0].renderVertices.Count() / 3, adjacency, peak / 1e6);
     }
 
     TimeFrames(r3d, "binary file: 20,000 frames of one vertex", std::string(folder) + "/one.kmo",
