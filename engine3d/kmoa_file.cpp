@@ -252,6 +252,9 @@ bool ReadKmoaObject(MeshObject& mesh, const char* file) {
         mesh.frames.Append(std::move(frame));
     }
     mesh.PackBuildVertices();
+    // The build vertices were scratch for packing: a loaded frame keeps only
+    // its packed form.
+    for (int32_t f = 0; f < mesh.frames.Count(); ++f) mesh.frames[f].buildVertices.Clear();
     if (!MeshDataWithinLimits(mesh)) {
         mesh.Clear(true);
         return false;

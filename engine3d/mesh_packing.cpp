@@ -154,8 +154,7 @@ void MeshObject::PackBuildVertices() {
             }
             frame.packedVertices.Append(packed);
         }
-        // The build vertices are scratch: a frame keeps only its packed form.
-        frame.buildVertices.Clear();
+        EmptyKeepingStorage(frame.buildVertices);
     }
     normalsValid = 0;
 }

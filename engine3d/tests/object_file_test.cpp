@@ -210,6 +210,7 @@ TEST_F(ObjectFileTest, TextFileBecomesFansInEveryFrame) {
         EXPECT_EQ(kFanMarker, mesh.colours[mesh.frames[f].packedVertices[0].colourIndex]);
         EXPECT_EQ(0x000080FFu, mesh.colours[mesh.frames[f].packedVertices[1].colourIndex]);
         EXPECT_EQ(5, mesh.frames[f].packedVertices[2].normalIndex);
+        EXPECT_EQ(0, mesh.frames[f].buildVertices.Capacity());
     }
     EXPECT_EQ(0, mesh.normalsValid);
     mesh.BuildRenderData();

@@ -49,7 +49,7 @@ TEST(MeshPacking, AxisQuantisation) {
         EXPECT_EQ(0, frame.packedVertices[i + 1].y) << i;
     }
     EXPECT_EQ(0, frame.buildVertices.Count());
-    EXPECT_EQ(0, frame.buildVertices.Capacity());
+    EXPECT_GT(frame.buildVertices.Capacity(), 0);
     EXPECT_EQ(0, mesh.normalsValid);
     EXPECT_EQ(4, mesh.uCoords.Count());
     // Decoding gives the same x back (7 for every y).
