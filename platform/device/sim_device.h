@@ -48,6 +48,14 @@ struct HostInput {
   bool mouseDown = false;
   int mouseX = 0;             // in device pixels, 0..319
   int mouseY = 0;             // 0..239
+  // A left press, released or not, that the touch screen keeps reporting at
+  // its position until a presented frame has seen it: taken by a touch read,
+  // then let go at the next presentation, or kTapHoldMicroseconds after the
+  // press when no presentation follows the read (or no read comes).
+  bool mouseTapped = false;
+  bool mouseTapRead = false;
+  int tapX = 0, tapY = 0;
+  int64_t mouseTapMicroseconds = 0;
   bool quitRequested = false;
 };
 constexpr int64_t kTapHoldMicroseconds = 100000;

@@ -1,8 +1,9 @@
 // The simulated buttons and touch screen: "/dev/GPIO" gives the button word
 // of the window's keys, the input script and the test setter together;
 // "/dev/touchscreen/wm97xx" (F200) gives touch samples of the window's left
-// mouse button, the script or the test setter, as raw readings that the
-// calibration in the simulated root's "/etc/pointercal" maps back.
+// mouse button (a click of any length reaches the next read), the script or
+// the test setter, as raw readings that the calibration in the simulated
+// root's "/etc/pointercal" maps back.
 #pragma once
 
 #include <cstddef>

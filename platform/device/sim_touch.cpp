@@ -7,6 +7,7 @@
 
 #include "platform/device/device_io.h"
 #include "platform/device/sim_input.h"
+#include "platform/device/sim_internal.h"
 
 namespace device::sim {
 namespace {
@@ -39,6 +40,8 @@ public:
     ssize_t Read(void* buffer, size_t size) override {
         int x = 0, y = 0;
         const bool down = CurrentTouch(x, y);
+        // This read hands a pending tap to the program.
+        if (down) State().hostInput.mouseTapRead = State().hostInput.mouseTapped;
         if (!down && Sources().idleReadsNothing) return -1;
         uint8_t sample[kSampleBytes] = {};
         if (down) {
@@ -89,6 +92,11 @@ bool CurrentTouch(int& x, int& y) {
     if (host.mouseDown) {
         x = host.mouseX;
         y = host.mouseY;
+        return true;
+    }
+    if (host.mouseTapped) {
+        x = host.tapX;
+        y = host.tapY;
         return true;
     }
     return false;

@@ -63,8 +63,11 @@ void WindowPresent(const uint16_t* pixels) {
   }
   if (SDL_MUSTLOCK(screen)) SDL_UnlockSurface(screen);
   SDL_Flip(screen);
-  // The frame before this presentation has seen every tap.
-  State().hostInput.keysTapped.reset();
+  // The frame before this presentation has seen every key tap, and every
+  // touch tap that a touch read took.
+  HostInput& input = State().hostInput;
+  input.keysTapped.reset();
+  if (input.mouseTapRead) input.mouseTapped = input.mouseTapRead = false;
   PumpHostEvents();
 }
 
@@ -80,6 +83,8 @@ void PumpHostEvents() {
   // A program that presents nothing (a wait for a key) lets taps go by time.
   if (input.keysTapped.any() && NowMicroseconds() - input.lastTapMicroseconds >= kTapHoldMicroseconds)
     input.keysTapped.reset();
+  if (input.mouseTapped && NowMicroseconds() - input.mouseTapMicroseconds >= kTapHoldMicroseconds)
+    input.mouseTapped = input.mouseTapRead = false;
   SDL_Event event;
   while (SDL_PollEvent(&event)) {
     switch (event.type) {
@@ -101,7 +106,16 @@ void PumpHostEvents() {
       case SDL_MOUSEBUTTONUP:
         input.mouseX = ToDeviceX(event.button.x);
         input.mouseY = ToDeviceY(event.button.y);
-        if (event.button.button == SDL_BUTTON_LEFT) input.mouseDown = event.type == SDL_MOUSEBUTTONDOWN;
+        if (event.button.button == SDL_BUTTON_LEFT) {
+          input.mouseDown = event.type == SDL_MOUSEBUTTONDOWN;
+          if (input.mouseDown) {
+            input.mouseTapped = true;
+            input.mouseTapRead = false;
+            input.tapX = input.mouseX;
+            input.tapY = input.mouseY;
+            input.mouseTapMicroseconds = NowMicroseconds();
+          }
+        }
         break;
       case SDL_QUIT:
         input.quitRequested = true;

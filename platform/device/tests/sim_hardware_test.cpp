@@ -339,4 +339,78 @@ TEST(SimWindow, AKeyTapShorterThanAPollIsSeenUntilTheNextFrame) {
   EXPECT_TRUE(sim::Faults().empty());
 }
 
+// A left click in the window, pressed and released within one event pump
+// (a click of a few milliseconds), reaches the touch screen's next read even
+// when frames are presented before it, then lets go at the frame after that
+// read; a held press stays down.
+TEST(SimWindow, AClickShorterThanAPollIsSeenByTheNextTouchRead) {
+  setenv("SDL_VIDEODRIVER", "dummy", 1);
+  const host::ScratchFolder root("spotwen-window");
+  StartWithWindow(root.Folder());
+  int fd = device::Open("/dev/mem", O_RDWR);
+  device::IoWindow* system = device::MapRegisters(fd, 0xC0000000, 0x10000);
+  auto present = [system] {
+    system->Write16(0x2912, 0x1000);
+    system->Write16(0x2914, 0x0310);
+  };
+  present();
+  ASSERT_NE(sim::WindowPixel(0, 0), -1) << SDL_GetError();
+  auto touch = sim::OpenTouchNode();
+  // Where a read of the touch screen is pressed, in device pixels.
+  auto read = [&touch](int& x, int& y) {
+    uint8_t sample[16] = {};
+    if (touch->Read(sample, sizeof sample) != 16 || (sample[0] | sample[1]) == 0) return false;
+    const sim::SimCalibration c;
+    x = static_cast<int>((static_cast<int64_t>(c.a) * (sample[2] | sample[3] << 8) + c.c) >> 16);
+    y = static_cast<int>((static_cast<int64_t>(c.e) * (sample[4] | sample[5] << 8) + c.f) >> 16);
+    return true;
+  };
+  auto button = [](Uint8 type, int x, int y) {
+    SDL_Event event = {};
+    event.type = type;
+    event.button.button = SDL_BUTTON_LEFT;
+    event.button.x = static_cast<Uint16>(x);
+    event.button.y = static_cast<Uint16>(y);
+    SDL_PushEvent(&event);
+  };
+  int x = 0, y = 0;
+
+  // Clicked twice within one pump: one tap, at the press.
+  button(SDL_MOUSEBUTTONDOWN, 101, 201);
+  button(SDL_MOUSEBUTTONUP, 103, 203);
+  button(SDL_MOUSEBUTTONDOWN, 101, 201);
+  button(SDL_MOUSEBUTTONUP, 103, 203);
+  sim::PumpHostEvents();
+  present();
+  present();  // frames that no touch read saw
+  ASSERT_TRUE(read(x, y));
+  EXPECT_EQ(x, 50);
+  EXPECT_EQ(y, 100);
+  EXPECT_TRUE(read(x, y));  // every read of the frame
+  present();
+  EXPECT_FALSE(read(x, y));
+
+  // A held press stays down across frames and ends with its release.
+  button(SDL_MOUSEBUTTONDOWN, 301, 41);
+  present();
+  EXPECT_TRUE(read(x, y));
+  present();
+  present();
+  ASSERT_TRUE(read(x, y));
+  EXPECT_EQ(x, 150);
+  button(SDL_MOUSEBUTTONUP, 301, 41);
+  sim::PumpHostEvents();
+  EXPECT_FALSE(read(x, y));
+
+  // Without presentations or reads a click lasts a while.
+  button(SDL_MOUSEBUTTONDOWN, 11, 11);
+  button(SDL_MOUSEBUTTONUP, 11, 11);
+  sim::PumpHostEvents();
+  EXPECT_TRUE(sim::CurrentTouch(x, y));
+  sim::AdvanceClock(sim::kTapHoldMicroseconds);
+  sim::PumpHostEvents();
+  EXPECT_FALSE(sim::CurrentTouch(x, y));
+  EXPECT_TRUE(sim::Faults().empty());
+}
+
 }  // namespace
