@@ -57,9 +57,10 @@ struct ProgramRun {
 // The program's folder holds the generated assets; the run's own folder
 // stands for the device's root file system and holds the script and dumps.
 // With a menu program, the device's "/usr/gp2x/gp2xmenu" is a shell script
-// that leaves the file "menu-started" in the run's folder.
+// that leaves the file "menu-started" in the run's folder. Each of
+// environment is "NAME=value", set for the run, or "NAME", left out of it.
 ProgramRun RunHandheld(const std::string& name, const std::string& model, const std::string& script,
-                       bool menuProgram = false) {
+                       bool menuProgram = false, const std::vector<std::string>& environment = {}) {
     ProgramRun run;
     const std::string program = kProgram;
     run.folder = program.substr(0, program.rfind('/')) + "/handheld-e2e/" + name;
@@ -71,10 +72,19 @@ ProgramRun RunHandheld(const std::string& name, const std::string& model, const 
         std::system(("chmod +x '" + menu + "'").c_str());
     }
 
+    auto named = [](const std::string& entry, const std::string& setting) {
+        const std::string name = setting.substr(0, setting.find('='));
+        return entry.compare(0, name.size() + 1, name + "=") == 0;
+    };
     std::vector<std::string> env;
-    for (char** e = environ; *e; ++e)
-        if (std::strncmp(*e, "SPOTWEN_SIM_", 12) != 0 && std::strncmp(*e, "SDL_AUDIODRIVER=", 16) != 0)
+    for (char** e = environ; *e; ++e) {
+        bool replaced = false;
+        for (const std::string& setting : environment) replaced = replaced || named(*e, setting);
+        if (std::strncmp(*e, "SPOTWEN_SIM_", 12) != 0 && std::strncmp(*e, "SDL_AUDIODRIVER=", 16) != 0 && !replaced)
             env.push_back(*e);
+    }
+    for (const std::string& setting : environment)
+        if (setting.find('=') != std::string::npos) env.push_back(setting);
     env.push_back("SPOTWEN_SIM_ROOT=" + run.folder + "/root");
     env.push_back("SPOTWEN_SIM_CLOCK=virtual");
     env.push_back("SPOTWEN_SIM_MODEL=" + model);
@@ -343,6 +353,47 @@ TEST(HandheldProgram, ABadScriptLineStopsTheProgramBeforeItStarts) {
     const ProgramRun run = RunHandheld("bad-script", "F100", "at 10 press A\nat 12 relase A\n");
     EXPECT_EQ(run.exitCode, 2);
     EXPECT_EQ(run.lines, std::vector<std::string>{"sim: bad script " + run.folder + "/script.txt, line 2: at 12 relase A"});
+}
+
+// Asked to show the device where no window can be shown, the program ends
+// at start-up with one line instead of playing unseen (before, each of these
+// played on until the script's Escape). Without the window it plays as ever.
+TEST(HandheldProgram, AWindowThatCannotBeShownEndsTheProgramAtStartUp) {
+    if (!CanRun()) GTEST_SKIP() << "the handheld program is not built";
+    const struct {
+        const char* name;
+        std::vector<std::string> environment;
+        const char* reason;  // empty: the game starts
+    } cases[] = {
+        {"no-display", {"SPOTWEN_SIM_WINDOW=1", "DISPLAY", "SDL_VIDEODRIVER=x11"}, "No available video device"},
+        {"bad-display", {"SPOTWEN_SIM_WINDOW=1", "DISPLAY=:7391", "SDL_VIDEODRIVER=x11"}, "No available video device"},
+        {"off-screen", {"SPOTWEN_SIM_WINDOW=1", "DISPLAY", "SDL_VIDEODRIVER=dummy"},
+         "SDL's video driver \"dummy\" shows no window"},
+        {"ascii-art", {"SPOTWEN_SIM_WINDOW=1", "DISPLAY", "SDL_VIDEODRIVER=aalib"}, ""},
+        {"text", {"SPOTWEN_SIM_WINDOW=1", "DISPLAY", "SDL_VIDEODRIVER=caca"}, ""},
+        {"headless", {"DISPLAY", "SDL_VIDEODRIVER=dummy"}, nullptr},
+    };
+    const std::string prefix = "sim: SPOTWEN_SIM_WINDOW=1, but no window can be opened: ";
+    for (const auto& c : cases) {
+        const ProgramRun run = RunHandheld(std::string("window-") + c.name, "F200", "at 30 press VOLUP VOLDOWN\n",
+                                           false, c.environment);
+        if (!c.reason) {
+            ExpectCleanEnd(run);
+            continue;
+        }
+        EXPECT_EQ(run.exitCode, 1) << c.name;
+        EXPECT_EQ(run.Find("Init OK"), std::string::npos) << c.name;
+        EXPECT_TRUE(run.Starting("sim: frames").empty()) << c.name;
+        // A driver this SDL lacks fails as no device; a text driver may leave
+        // its terminal set-up and reset in front of the line.
+        ASSERT_FALSE(run.lines.empty()) << c.name;
+        const std::string& line = run.lines.back();
+        const size_t at = line.find(prefix);
+        ASSERT_NE(at, std::string::npos) << c.name << ": " << line;
+        if (*c.reason) {
+            EXPECT_EQ(line.substr(at + prefix.size()), c.reason) << c.name;
+        }
+    }
 }
 
 TEST(HandheldProgram, KeyCursorGamePlaysToTheResultsAndEndsThroughTheMenuChain) {

@@ -94,5 +94,8 @@ void LinkShell();
 // The presented picture reaches the window (when it is on).
 void WindowPresent(const uint16_t* pixels);
 void WindowReset();
+// Opens the window now. False, with the reason, when no window can be shown:
+// no display or a bad one, or only SDL's off-screen or text drivers.
+bool OpenRealWindow(std::string* reason);
 
 }  // namespace device::sim

@@ -64,6 +64,16 @@ void StartSimulatedDevice() {
       std::_Exit(2);
     }
   }
+  // Asked to show the device, a run that cannot must not play on unseen,
+  // with no key to end it.
+  if (CurrentConfig().window) {
+    std::string reason;
+    if (!OpenRealWindow(&reason)) {
+      std::fprintf(stderr, "sim: SPOTWEN_SIM_WINDOW=1, but no window can be opened: %s\n", reason.c_str());
+      std::fflush(nullptr);
+      std::_Exit(1);
+    }
+  }
   std::atexit(PrintReport);
 }
 

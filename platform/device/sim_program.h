@@ -11,7 +11,8 @@ namespace device::sim {
 // report on standard output at process exit (after the program end). A
 // script that cannot be read or has a bad line ends the process with exit
 // code 2 and a message naming the file and the line, before the program
-// starts.
+// starts. With SPOTWEN_SIM_WINDOW=1 the window opens here; when none can be
+// shown the process ends with exit code 1 and a line saying why.
 void StartSimulatedDevice();
 
 // Loads a script file: its input events and its frame dumps, whose files

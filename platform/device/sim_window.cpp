@@ -1,9 +1,12 @@
 // The simulation's SDL 1.2 window: shows every presented frame at twice the
 // display's size and pumps the host's keyboard and mouse into HostInput.
-// Opened on the first presentation when the configuration asks for it.
+// Opened on the first presentation when the configuration asks for it, or
+// at once by the program, which refuses the drivers that show no window.
 #include <SDL.h>
 
 #include <cstdio>
+#include <cstring>
+#include <string>
 
 #include "platform/device/sim_internal.h"
 
@@ -14,9 +17,17 @@ constexpr int kScale = 2;
 SDL_Surface* screen = nullptr;
 bool openFailed = false;
 
-bool EnsureWindow() {
-  if (screen) return true;
-  if (openFailed || !State().config.window) return false;
+// SDL's drivers that show nothing in a window: the off-screen one and the two
+// that draw the picture as text on the terminal.
+bool ShowsAWindow(const char* driver) {
+  for (const char* none : {"dummy", "aalib", "caca"})
+    if (std::strcmp(driver, none) == 0) return false;
+  return true;
+}
+
+// Opens the window; with realOnly, refuses a driver that shows none before
+// it draws anything. False, with the reason, when there is no window.
+bool OpenScreen(bool realOnly, std::string& reason) {
   // SDL 1.2 now and then fails to open an X display that is there (seen
   // under Xvfb with many clients starting at once); a second try succeeds.
   int initResult = -1;
@@ -25,18 +36,34 @@ bool EnsureWindow() {
     initResult = SDL_InitSubSystem(SDL_INIT_VIDEO);
   }
   if (initResult != 0) {
-    std::fprintf(stderr, "simulated display: no window: %s\n", SDL_GetError());
-    openFailed = true;
+    reason = SDL_GetError();
+    return false;
+  }
+  char driver[32] = {};
+  if (realOnly && SDL_VideoDriverName(driver, sizeof driver) && !ShowsAWindow(driver)) {
+    reason = std::string("SDL's video driver \"") + driver + "\" shows no window";
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
     return false;
   }
   screen = SDL_SetVideoMode(kScreenWidth * kScale, kScreenHeight * kScale, 32, SDL_SWSURFACE);
   if (!screen) {
-    std::fprintf(stderr, "simulated display: no window: %s\n", SDL_GetError());
+    reason = SDL_GetError();
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
-    openFailed = true;
     return false;
   }
   SDL_WM_SetCaption("Spotwen handheld", nullptr);
+  return true;
+}
+
+bool EnsureWindow() {
+  if (screen) return true;
+  if (openFailed || !State().config.window) return false;
+  std::string reason;
+  if (!OpenScreen(false, reason)) {
+    std::fprintf(stderr, "simulated display: no window: %s\n", reason.c_str());
+    openFailed = true;
+    return false;
+  }
   return true;
 }
 
@@ -69,6 +96,15 @@ void WindowPresent(const uint16_t* pixels) {
   input.keysTapped.reset();
   if (input.mouseTapRead) input.mouseTapped = input.mouseTapRead = false;
   PumpHostEvents();
+}
+
+bool OpenRealWindow(std::string* reason) {
+  if (screen) return true;
+  std::string why;
+  if (OpenScreen(true, why)) return true;
+  openFailed = true;
+  if (reason) *reason = why;
+  return false;
 }
 
 void WindowReset() {
