@@ -353,6 +353,15 @@ TEST(HandheldProgram, ABadScriptLineStopsTheProgramBeforeItStarts) {
     const ProgramRun run = RunHandheld("bad-script", "F100", "at 10 press A\nat 12 relase A\n");
     EXPECT_EQ(run.exitCode, 2);
     EXPECT_EQ(run.lines, std::vector<std::string>{"sim: bad script " + run.folder + "/script.txt, line 2: at 12 relase A"});
+    // Lines that are not "at" lines, or have a word too many, stop it too
+    // (before, they were skipped and the game played on).
+    for (const char* bad : {"ta 12 release A", "At 14 press B", "at10 press A", "press 20 A", "at 20 touch 5 6 7"}) {
+        const ProgramRun badRun = RunHandheld("bad-script", "F200", std::string("# set-up\n\nat 10 press A\n") + bad +
+                                                                          "\nat 30 press VOLUP VOLDOWN\n");
+        EXPECT_EQ(badRun.exitCode, 2) << bad;
+        EXPECT_EQ(badRun.lines,
+                  std::vector<std::string>{"sim: bad script " + badRun.folder + "/script.txt, line 4: " + bad});
+    }
 }
 
 // Asked to show the device where no window can be shown, the program ends

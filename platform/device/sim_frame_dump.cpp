@@ -39,10 +39,10 @@ bool LoadFrameDumps(const std::string& text, const std::string& folder, std::str
     std::string line;
     for (int number = 1; std::getline(lines, line); ++number) {
         std::istringstream in(line);
-        std::string at, verb, file;
+        std::string at, verb, file, extra;
         long frame = -1;
         if (!(in >> at) || at != "at" || !(in >> frame) || !(in >> verb) || verb != "dump") continue;
-        if (frame < 0 || !(in >> file)) {
+        if (frame < 0 || !(in >> file) || (in >> extra)) {
             if (error) *error = ScriptLineError(number, line);
             return false;
         }

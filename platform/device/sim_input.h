@@ -60,10 +60,11 @@ uint16_t RawForPixel(int32_t scale, int32_t offset, int pixel);
 // The input script: lines "at <frame> press <buttons>", "at <frame> release
 // <buttons>", "at <frame> touch <x> <y>" and "at <frame> release" (the
 // touch). Button names: UP, UPLEFT, LEFT, DOWNLEFT, DOWN, DOWNRIGHT, RIGHT,
-// UPRIGHT, START, SELECT, L, R, A, B, X, Y, VOLUP, VOLDOWN, STICK. "at"
-// lines with the verb "dump" belong to the frame dumps and lines that do not
-// start with "at" are skipped. False, with the line in error (ScriptLineError),
-// when a line is malformed or its verb unknown.
+// UPRIGHT, START, SELECT, L, R, A, B, X, Y, VOLUP, VOLDOWN, STICK. Lines
+// "at <frame> dump <file>" belong to the frame dumps; blank lines and lines
+// whose first word starts with "#" are skipped. False, with the line in error
+// (ScriptLineError), for any other line, one with a word too many or too
+// few, a number out of range or an unknown verb or button.
 bool LoadInputScript(const std::string& text, std::string* error);
 // How a script loader names a bad line: "line <number>: <text>".
 std::string ScriptLineError(int number, const std::string& line);

@@ -3,6 +3,9 @@
 // button without presenting still sees the script go on: every two display
 // refreshes of device time between button reads count as one more frame.
 #include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstdint>
 #include <cstdlib>
 #include <functional>
 #include <sstream>
@@ -62,19 +65,26 @@ bool ButtonBit(const std::string& name, uint32_t& bit) {
     return false;
 }
 
-bool ReadNumber(std::istringstream& in, long& value) {
+// A whole word that is a decimal number from low to high.
+bool ReadNumber(std::istringstream& in, long long low, long long high, long long& value) {
     std::string word;
     if (!(in >> word)) return false;
     char* end = nullptr;
-    value = std::strtol(word.c_str(), &end, 10);
-    return end != word.c_str() && *end == 0;
+    errno = 0;
+    value = std::strtoll(word.c_str(), &end, 10);
+    return end != word.c_str() && *end == 0 && errno == 0 && value >= low && value <= high;
+}
+
+bool AtEnd(std::istringstream& in) {
+    std::string extra;
+    return !(in >> extra);
 }
 
 // One "at" line after its "at"; false when it is malformed.
 bool ParseEvent(std::istringstream& in, ScriptEvent& event, bool& isInput) {
-    long frame = 0;
+    long long frame = 0;
     std::string verb;
-    if (!ReadNumber(in, frame) || frame < 0 || !(in >> verb)) return false;
+    if (!ReadNumber(in, 0, UINT32_MAX, frame) || !(in >> verb)) return false;
     event.frame = static_cast<uint32_t>(frame);
     isInput = true;
     if (verb == "press" || verb == "release") {
@@ -92,16 +102,17 @@ bool ParseEvent(std::istringstream& in, ScriptEvent& event, bool& isInput) {
         return true;
     }
     if (verb == "touch") {
-        long x = 0, y = 0;
-        if (!ReadNumber(in, x) || !ReadNumber(in, y)) return false;
+        long long x = 0, y = 0;
+        if (!ReadNumber(in, INT_MIN, INT_MAX, x) || !ReadNumber(in, INT_MIN, INT_MAX, y) || !AtEnd(in)) return false;
         event.kind = ScriptEvent::kTouch;
         event.x = static_cast<int>(x);
         event.y = static_cast<int>(y);
         return true;
     }
-    // The frame dumps' lines are read by the dump loader.
+    // The frame dumps' lines (one file name) are read by the dump loader.
     isInput = false;
-    return verb == "dump";
+    std::string file;
+    return verb == "dump" && (in >> file) && AtEnd(in);
 }
 
 }  // namespace
@@ -117,10 +128,11 @@ bool LoadInputScript(const std::string& text, std::string* error) {
     for (int number = 1; std::getline(lines, line); ++number) {
         std::istringstream in(line);
         std::string first;
-        if (!(in >> first) || first != "at") continue;
+        // Blank lines and comments.
+        if (!(in >> first) || first[0] == '#') continue;
         ScriptEvent event;
         bool isInput = false;
-        if (!ParseEvent(in, event, isInput)) {
+        if (first != "at" || !ParseEvent(in, event, isInput)) {
             if (error) *error = ScriptLineError(number, line);
             return false;
         }

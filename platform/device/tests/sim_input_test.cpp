@@ -113,7 +113,9 @@ TEST(SimInputTouch, SamplesWhilePressedAndIdle) {
 
 TEST(SimInputScript, ButtonAndTouchEventsByFrame) {
     const char* script =
-        "model F200\n"
+        "# F200, held buttons\n"
+        "\n"
+        "  \t\n"
         "at 40 press START\n"
         "at 41 release START\n"
         "at 42 press VOLUP VOLDOWN\n"
@@ -139,13 +141,18 @@ TEST(SimInputScript, ButtonAndTouchEventsByFrame) {
     EXPECT_EQ(CurrentButtonWord(), kSimVolumeDown);
 
     for (const char* bad :
-         {"at 5 press JUMP", "at x press A", "at 5 touch 1", "at 5 press", "at -1 press A", "at 5 pres A"}) {
+         {"at 5 press JUMP", "at x press A", "at 5 touch 1", "at 5 press", "at -1 press A", "at 5 pres A",
+          // Only the word "at" starts a line, and every word counts.
+          "ta 12 release A", "At 14 press B", "at10 press A", "press 20 A", "model F200", "at", "at 5",
+          "at 5 touch 1 2 3", "at 5 touch 1 2 # middle", "at 5 release A # B", "at 5 dump", "at 5 dump a.png b.png",
+          "at 4294967296 press A", "at 99999999999999999999 press A", "at 5 touch 2147483648 1", "at 5x press A"}) {
         error.clear();
         EXPECT_FALSE(LoadInputScript(bad, &error)) << bad;
         EXPECT_EQ(error, std::string("line 1: ") + bad);
     }
-    // Lines are counted from 1, blank and skipped ones included.
-    EXPECT_FALSE(LoadInputScript("at 1 press A\n\nmodel F100\nat 4 relase A\n", &error));
+    EXPECT_TRUE(LoadInputScript("at 4294967295 touch -2147483648 2147483647\nat 0 dump a.png\n", &error));
+    // Lines are counted from 1, blank and comment lines included.
+    EXPECT_FALSE(LoadInputScript("at 1 press A\n\n# F100\nat 4 relase A\n", &error));
     EXPECT_EQ(error, "line 4: at 4 relase A");
 }
 

@@ -109,6 +109,8 @@ TEST(SimFrameDumps, ThePresentedPictureIsWrittenAtItsScriptFrame) {
     std::string error;
     EXPECT_FALSE(LoadFrameDumps("at 2 dump\n", folder, &error));
     EXPECT_EQ(error, "line 1: at 2 dump");
+    EXPECT_FALSE(LoadFrameDumps("\nat 2 dump two.png three.png\n", folder, &error));
+    EXPECT_EQ(error, "line 2: at 2 dump two.png three.png");
     ASSERT_TRUE(LoadFrameDumps("at 2 dump two.png\n", folder, nullptr));
 
     // The first frame buffer: pure red, green, blue and white at its corners.
