@@ -57,12 +57,15 @@ run_tests() {  # dir
 case "${1:-play}" in
   play)
     install_missing
-    configure_and_build build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+    # Only the program and its pictures and sounds: the tests wait for `test`.
+    cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+    cmake --build build -j "$(jobs)" --target spotwen_desktop spotwen_assets
     cd build && exec ./spotwen_desktop
     ;;
   play-handheld)
     install_missing
-    configure_and_build build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+    cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+    cmake --build build -j "$(jobs)" --target spotwen_handheld spotwen_assets
     cd build && SPOTWEN_SIM_WINDOW=1 exec ./spotwen_handheld
     ;;
   test)
