@@ -31,6 +31,8 @@ struct RenderTarget {
     uint32_t depthRenderbuffer;
     int32_t width, height;  // both 0 unless the framebuffer was created
     int32_t sprite;
+    // The framebuffer's alpha bit count for grabs, read on first need; 0 = not yet.
+    int32_t alphaBits;
 };
 
 constexpr int kFontSlotBase = 0xFFE0;
@@ -131,10 +133,13 @@ public:
     // Gives the sprite an empty picture of width x height and makes target
     // draw into it; 0 (nothing changed) when the size is beyond the GL's limit.
     uint8_t CreateOffscreenScreen(int32_t target, int32_t sprite, int32_t width, int32_t height);
-    // The height that read-backs count rows up from: the current screen's
-    // picture while it is drawn through its framebuffer, else the window's
-    // (the copy path draws into the window's top-left corner).
+    // The height that views and read-backs count rows up from: the current
+    // screen's picture while it is drawn through its framebuffer, else the
+    // window's (the copy path draws into the window's top-left corner).
     int32_t DrawingSurfaceHeight() const;
+    // The current screen while it draws through its framebuffer, else null.
+    RenderTarget* FramebufferTarget();
+    const RenderTarget* FramebufferTarget() const;
     // The alpha-mode command's blending: 0 off (alpha 1), > 0 additive,
     // < 0 translucent, at |alpha| capped at 1.
     void ApplyAlphaMode(float alpha);
@@ -188,6 +193,20 @@ uint8_t UnbindRenderTarget(RenderTarget& target);
 // point that binding and attaching use is there; otherwise it takes the copy
 // path, drawing into the window's top-left corner.
 bool UsesFramebuffer(const RenderTarget& target);
+
+// Binds the window's framebuffer for its lifetime while the current screen
+// draws through its own, and the screen's again at the end, so that reads
+// and copies in between take the window.
+class WindowFramebufferScope {
+public:
+    explicit WindowFramebufferScope(const OpenGLRainbows& renderer);
+    ~WindowFramebufferScope();
+    WindowFramebufferScope(const WindowFramebufferScope&) = delete;
+    WindowFramebufferScope& operator=(const WindowFramebufferScope&) = delete;
+
+private:
+    uint32_t screenFramebuffer_ = 0;
+};
 
 // The window procedure that every game window is created with; the engine
 // core installs its own before start-up creates the window.

@@ -12,15 +12,17 @@
 
 namespace {
 
-// The frame buffer's alpha bit count, read on first need and again while 0.
-GLint frameBufferAlphaBits = 0;
+// The window's alpha bit count, read on first need and again while 0. Each
+// screen's framebuffer keeps its own in its render target.
+GLint windowAlphaBits = 0;
 
 // Grows as needed; released at program end.
 RgbaImage grabScratch;
 
-GLint FrameBufferAlphaBits() {
-    if (frameBufferAlphaBits == 0) glGetIntegerv(GL_ALPHA_BITS, &frameBufferAlphaBits);
-    return frameBufferAlphaBits;
+// The alpha bit count of the bound surface, kept in `bits`.
+GLint SurfaceAlphaBits(GLint& bits) {
+    if (bits == 0) glGetIntegerv(GL_ALPHA_BITS, &bits);
+    return bits;
 }
 
 // The first of 32, 64, 128, ... that is at least n.
@@ -63,7 +65,8 @@ uint8_t OpenGLRainbows::GrabScreenToSprite(int32_t sprite, int32_t x, int32_t y,
     }
 
     const int32_t windowRow = DrawingSurfaceHeight() - y - h;
-    if (FrameBufferAlphaBits() > 0) {
+    RenderTarget* screen = FramebufferTarget();
+    if (SurfaceAlphaBits(screen ? screen->alphaBits : windowAlphaBits) > 0) {
         glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, x, windowRow, w, h);
     } else if (SizeRgbaImage(grabScratch, tw, th)) {
         glPixelStorei(GL_PACK_ALIGNMENT, 1);

@@ -122,6 +122,8 @@ void OpenGLRainbows::FreePictureLayer(int32_t layer) {
 
 void OpenGLRainbows::GrabPictureLayer(int32_t layer) {
     if (!IsLayer(layer) || width <= 0 || height <= 0) return;
+    // The window is grabbed, also while a screen draws through its framebuffer.
+    WindowFramebufferScope windowFramebuffer(*this);
     const int32_t maxSize = MaxTextureSize();
     int32_t tile = 128;
     while (tile < std::max(width, height) && tile < maxSize) tile *= 2;

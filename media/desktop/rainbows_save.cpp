@@ -25,16 +25,10 @@ uint32_t ReadRgbAt(int32_t column, int32_t row) {
 
 uint32_t OpenGLRainbows::ProbeColorKey() {
     if (spriteColorKey == 0) return 0;
-    // Read the pixel where a point at view position (4, 4) lands: inside a
-    // framebuffer target the view fills it from its own top row; otherwise
-    // the view is a rectangle of the window, y from the top.
-    int32_t column = viewX + 4;
-    int32_t row = height - 1 - (viewY + 4);
-    if (currentTarget >= 0 && currentTarget < kRenderTargets && renderTargets[currentTarget].width != 0 &&
-        renderTargets[currentTarget].height != 0) {
-        column = 4;
-        row = viewHeight - 1 - 4;
-    }
+    // Read the pixel where a point at view position (4, 4) lands: the view
+    // is a rectangle of the drawing surface, y from its top.
+    const int32_t column = viewX + 4;
+    const int32_t row = DrawingSurfaceHeight() - 1 - (viewY + 4);
     const uint32_t old = ReadRgbAt(column, row);
     RenderPoint(4, 4, spriteColorKey);
     const uint32_t stored = ReadRgbAt(column, row);
@@ -68,6 +62,8 @@ uint8_t OpenGLRainbows::SaveSpriteImage(int32_t sprite, const char* file) {
 
 uint8_t OpenGLRainbows::SaveScreenImage(const char* file) {
     if (width <= 0 || height <= 0) return 0;
+    // The window is saved, also while a screen draws through its framebuffer.
+    WindowFramebufferScope windowFramebuffer(*this);
     std::vector<uint8_t> pixels(static_cast<size_t>(width) * height * 3);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glReadPixels(0, 0, width, height, GL_BGR, GL_UNSIGNED_BYTE, pixels.data());

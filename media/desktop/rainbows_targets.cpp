@@ -80,6 +80,7 @@ uint8_t CreateRenderTarget(RenderTarget& target, int32_t width, int32_t height) 
     if (fbo.glCheckFramebufferStatusEXT(GL_FRAMEBUFFER_EXT) != GL_FRAMEBUFFER_COMPLETE_EXT) return 0;
     target.width = width;
     target.height = height;
+    target.alphaBits = 0;
     return 1;
 }
 
@@ -122,7 +123,6 @@ void OpenGLRainbows::BeginOffscreenDrawing(uint32_t target) {
     if (BindRenderTargetTexture(record, sprites[sprite].texture)) {
         // View y 0 is the picture's top row, so drawing lands upright in it.
         Setup2DView(0, 0, w, h);
-        glViewport(0, 0, w, h);
         return;
     }
     // Copy path: save the corner the sprite covers, then lay the sprite's
@@ -144,17 +144,37 @@ void OpenGLRainbows::EndOffscreenDrawing() {
             RenderSprite(kScratchSpriteSlot, 0, 0);
         }
     }
+    currentTarget = -1;
     // Before the first window there is no GL state to set up.
     if (glReady == 1) Setup2DView(0, 0, 0, 0);
-    currentTarget = -1;
+}
+
+const RenderTarget* OpenGLRainbows::FramebufferTarget() const {
+    if (currentTarget < 0 || currentTarget >= kRenderTargets) return nullptr;
+    const RenderTarget& record = renderTargets[currentTarget];
+    return UsesFramebuffer(record) ? &record : nullptr;
+}
+
+RenderTarget* OpenGLRainbows::FramebufferTarget() {
+    return const_cast<RenderTarget*>(static_cast<const OpenGLRainbows*>(this)->FramebufferTarget());
 }
 
 int32_t OpenGLRainbows::DrawingSurfaceHeight() const {
-    if (currentTarget < 0 || currentTarget >= kRenderTargets) return height;
-    const RenderTarget& record = renderTargets[currentTarget];
+    const RenderTarget* record = FramebufferTarget();
     // The framebuffer is the texture's size; the picture fills its bottom rows.
-    if (!UsesFramebuffer(record) || !IsSpriteSlot(record.sprite)) return height;
-    return sprites[record.sprite].imageHeight;
+    if (!record || !IsSpriteSlot(record->sprite)) return height;
+    return sprites[record->sprite].imageHeight;
+}
+
+WindowFramebufferScope::WindowFramebufferScope(const OpenGLRainbows& renderer) {
+    const RenderTarget* record = renderer.FramebufferTarget();
+    if (!record) return;
+    screenFramebuffer_ = record->framebuffer;
+    fbo.glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, 0);
+}
+
+WindowFramebufferScope::~WindowFramebufferScope() {
+    if (screenFramebuffer_ != 0) fbo.glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, screenFramebuffer_);
 }
 
 uint8_t OpenGLRainbows::CreateOffscreenScreen(int32_t target, int32_t sprite, int32_t w, int32_t h) {

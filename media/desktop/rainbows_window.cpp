@@ -282,7 +282,9 @@ void OpenGLRainbows::Setup2DView(int32_t x, int32_t y, int32_t w, int32_t h) {
     viewY = y;
     viewWidth = w;
     viewHeight = h;
-    glViewport(x, height - h - y, w, h);
+    // y counts from the top of the surface drawn on: the window, or the
+    // current screen's picture.
+    glViewport(x, DrawingSurfaceHeight() - h - y, w, h);
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
     glOrtho(0, w, h, 0, -1, 1);

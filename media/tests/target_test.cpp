@@ -8,7 +8,9 @@
 #include <utility>
 
 #include "gl_window.h"
+#include "media/bmp_reader.h"
 #include "media/desktop/framebuffer_entry_points.h"
+#include "media/rgba_image.h"
 
 namespace {
 
@@ -193,6 +195,175 @@ TEST_F(TargetTest, SwappingBuffersEndsOffscreenDrawing) {
     GLint bound = -1;
     glGetIntegerv(0x8CA6 /* GL_FRAMEBUFFER_BINDING_EXT */, &bound);
     EXPECT_EQ(bound, 0);
+}
+
+// While a 64 x 48 screen is current, on both paths: the window's read-backs
+// take the window, a view set inside the screen lands where the copy path puts
+// it (counted from the picture's top), and each grab uses the alpha bits of
+// the surface it reads.
+class ScreenCurrentTest : public TargetTest {
+protected:
+    static constexpr int32_t kScreenWidth = 64;
+    static constexpr int32_t kScreenHeight = 48;
+
+    void SetUp() override {
+        TargetTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        all_ = fbo;
+    }
+    void UsePath(bool framebuffer) {
+        fbo = all_;
+        DestroyRenderTarget(renderer->renderTargets[0]);
+        if (!framebuffer) fbo = FramebufferEntryPoints();
+        ASSERT_EQ(renderer->CreateOffscreenScreen(0, 9, kScreenWidth, kScreenHeight), 1);
+        ASSERT_EQ(UsesFramebuffer(renderer->renderTargets[0]), framebuffer);
+    }
+    // The window: grey with a blue block at (200..239, 150..179); then the
+    // screen is current with a red picture.
+    void WindowThenRedScreen() {
+        Clear(60, 60, 60);
+        renderer->RenderFilledRect(200, 150, 40, 30, 0xFF0000);
+        renderer->BeginOffscreenDrawing(0);
+        renderer->RenderFilledRect(0, 0, kScreenWidth, kScreenHeight, 0x0000FF);
+    }
+    // Drawing goes on into the screen: a green block at its top-left.
+    void ExpectTheScreenStillCurrent() {
+        EXPECT_EQ(renderer->currentTarget, 0);
+        renderer->RenderFilledRect(0, 0, 8, 8, 0x00FF00);
+        renderer->EndOffscreenDrawing();
+        Clear(0, 0, 90);
+        renderer->RenderSprite(9, 100, 100);
+        const fixtures::Screen screen = ReadBack();
+        EXPECT_TRUE(NearRgb(screen.At(103, 103), {0, 255, 0}));
+        EXPECT_TRUE(NearRgb(screen.At(130, 120), {255, 0, 0}));
+    }
+    static std::string PathName(bool framebuffer) { return framebuffer ? "framebuffer path" : "copy path"; }
+
+    FramebufferEntryPoints all_;
+};
+
+TEST_F(ScreenCurrentTest, SavingTheScreenSavesTheWindow) {
+    for (bool framebuffer : {true, false}) {
+        SCOPED_TRACE(PathName(framebuffer));
+        UsePath(framebuffer);
+        WindowThenRedScreen();
+        const std::string file = WriteBmp(framebuffer ? "fb.bmp" : "copy.bmp", 1, 1, {0, 0, 0});
+        ASSERT_EQ(renderer->SaveScreenImage(file.c_str()), 1);
+        RgbaImage saved;
+        ASSERT_EQ(ReadBmpImage(saved, file.c_str(), kNoColorKey), 1);
+        ASSERT_EQ(saved.width, kWidth);
+        ASSERT_EQ(saved.height, kHeight);
+        const auto at = [&](int x, int y) {
+            const uint8_t* p = saved.pixels + (static_cast<size_t>(y) * kWidth + x) * 4;
+            return fixtures::Rgb{p[0], p[1], p[2]};
+        };
+        int black = 0;
+        for (int y = 0; y < kHeight; ++y)
+            for (int x = 0; x < kWidth; ++x) black += NearRgb(at(x, y), {0, 0, 0}) ? 1 : 0;
+        EXPECT_EQ(black, 0);
+        EXPECT_TRUE(NearRgb(at(220, 165), {0, 0, 255}));
+        EXPECT_TRUE(NearRgb(at(300, 10), {60, 60, 60}));
+        EXPECT_TRUE(NearRgb(at(100, 200), {60, 60, 60}));
+        ExpectTheScreenStillCurrent();
+    }
+}
+
+TEST_F(ScreenCurrentTest, GrabbingALayerGrabsTheWindow) {
+    for (bool framebuffer : {true, false}) {
+        SCOPED_TRACE(PathName(framebuffer));
+        UsePath(framebuffer);
+        WindowThenRedScreen();
+        renderer->GrabPictureLayer(1);
+        ExpectTheScreenStillCurrent();
+
+        Clear(0, 0, 0);
+        renderer->RenderPictureLayer(1);
+        const fixtures::Screen screen = ReadBackAndSave(framebuffer ? "_fb" : "_copy");
+        int black = 0;
+        for (int y = 0; y < kHeight; ++y)
+            for (int x = 0; x < kWidth; ++x) black += NearRgb(screen.At(x, y), {0, 0, 0}) ? 1 : 0;
+        EXPECT_EQ(black, 0);
+        EXPECT_TRUE(NearRgb(screen.At(220, 165), {0, 0, 255}));
+        EXPECT_TRUE(NearRgb(screen.At(300, 10), {60, 60, 60}));
+        renderer->FreePictureLayer(1);
+    }
+}
+
+TEST_F(ScreenCurrentTest, ViewsInsideTheScreenCountFromThePicturesTop) {
+    struct Case {
+        int32_t x, y, w, h;
+        int expectedRed;
+    } cases[] = {{0, 0, 32, 24, 768}, {16, 8, 32, 24, 768}, {0, 0, 64, 48, 3072}, {0, 0, 0, 0, 3072}};
+    for (bool framebuffer : {true, false}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(PathName(framebuffer) + " view " + std::to_string(c.x) + "," + std::to_string(c.y) + " " +
+                         std::to_string(c.w) + "x" + std::to_string(c.h));
+            UsePath(framebuffer);
+            Clear(60, 60, 60);
+            renderer->BeginOffscreenDrawing(0);
+            renderer->Setup2DView(c.x, c.y, c.w, c.h);
+            renderer->RenderFilledRect(0, 0, 1000, 1000, 0x0000FF);
+            renderer->EndOffscreenDrawing();
+
+            Clear(0, 0, 90);
+            renderer->RenderSprite(9, 100, 100);
+            const fixtures::Screen screen = ReadBack();
+            int red = 0;
+            for (int y = 0; y < kHeight; ++y)
+                for (int x = 0; x < kWidth; ++x) red += NearRgb(screen.At(x, y), {255, 0, 0}) ? 1 : 0;
+            EXPECT_EQ(red, c.expectedRed);
+            const int32_t w = c.w > 0 ? c.w : kScreenWidth;
+            const int32_t h = c.h > 0 ? c.h : kScreenHeight;
+            EXPECT_TRUE(NearRgb(screen.At(100 + c.x, 100 + c.y), {255, 0, 0}));
+            EXPECT_TRUE(NearRgb(screen.At(100 + c.x + w - 1, 100 + c.y + h - 1), {255, 0, 0}));
+            if (c.y > 0) {
+                EXPECT_FALSE(NearRgb(screen.At(100 + c.x, 99 + c.y), {255, 0, 0}));
+            }
+            if (c.x > 0) {
+                EXPECT_FALSE(NearRgb(screen.At(99 + c.x, 100 + c.y), {255, 0, 0}));
+            }
+        }
+    }
+}
+
+// The screen's framebuffer has alpha bits, the window here none: a window
+// grab after a grab inside the screen still turns key pixels transparent.
+TEST_F(ScreenCurrentTest, EachGrabUsesTheAlphaBitsOfTheSurfaceItReads) {
+    GLint windowAlphaBits = -1;
+    glGetIntegerv(GL_ALPHA_BITS, &windowAlphaBits);
+    if (windowAlphaBits != 0) GTEST_SKIP() << "the window has alpha bits: grabs copy its alpha";
+    for (bool framebuffer : {true, false}) {
+        SCOPED_TRACE(PathName(framebuffer));
+        UsePath(framebuffer);
+        Clear(60, 60, 60);
+        renderer->BeginOffscreenDrawing(0);
+        renderer->RenderFilledRect(0, 0, kScreenWidth, kScreenHeight, 0x0000FF);
+        ASSERT_EQ(renderer->GrabScreenToSprite(20, 0, 0, 16, 16), 1);
+        renderer->EndOffscreenDrawing();
+
+        Clear(255, 0, 128);  // the sprite colour key
+        renderer->RenderFilledRect(10, 10, 4, 4, 0x00FF00);
+        ASSERT_EQ(renderer->GrabScreenToSprite(21, 0, 0, 40, 22), 1);
+        std::vector<uint8_t> texels(64 * 32 * 4);
+        glBindTexture(GL_TEXTURE_2D, renderer->sprites[21].texture);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels.data());
+        int keyPixels = 0, opaqueKeyPixels = 0, opaqueGreen = 0;
+        for (int row = 0; row < 22; ++row) {
+            for (int column = 0; column < 40; ++column) {
+                const uint8_t* p = texels.data() + (row * 64 + column) * 4;
+                if (p[0] == 255 && p[1] == 0 && p[2] == 128) {
+                    ++keyPixels;
+                    opaqueKeyPixels += p[3] != 0 ? 1 : 0;
+                } else if (p[1] == 255 && p[3] == 255) {
+                    ++opaqueGreen;
+                }
+            }
+        }
+        EXPECT_EQ(keyPixels, 880 - 16);
+        EXPECT_EQ(opaqueKeyPixels, 0);
+        EXPECT_EQ(opaqueGreen, 16);
+    }
 }
 
 }  // namespace
