@@ -77,8 +77,10 @@ void AdvanceFrame() {
         engine.inputDevice->PollKeyboard();
         engine.inputDevice->newSample = 1;
         InputDevice& input = *engine.inputDevice;
-        if (engine.escEndsProgram && (input.KeyDown(129) || input.KeyDown(1))) EndFromFrameStep();
-        if (input.CloseKeysDown()) EndFromFrameStep();
+        // A tap that the program's own key reads took since the last frame counts too.
+        const ClosePresses pressed = input.TakeClosePresses();
+        if (engine.escEndsProgram && (input.KeyDown(129) || input.KeyDown(1) || pressed.escape)) EndFromFrameStep();
+        if (input.CloseKeysDown(pressed)) EndFromFrameStep();
     }
 
     if (engine.rainbows3D) engine.rainbows3D->SetShadowPass(false);

@@ -143,6 +143,9 @@ public:
 
     // The keyboard: 256 bytes by DirectInput scan code, bit 7 set while down.
     virtual void GetKeyboardState(uint8_t state[256]) = 0;
+    // Whether the key was pressed since the last call for it, whatever
+    // keyboard reads took the press in between; the press is forgotten.
+    virtual bool TakeKeyPress(uint8_t /*scanCode*/) { return false; }
 
     // The input device layer. Without it (OpenInputDevices false) the engine
     // reads keys, the cursor and joysticks 0 and 1 through the plain calls

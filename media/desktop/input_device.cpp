@@ -175,7 +175,23 @@ bool InputDevice::KeyDown(int32_t scanCode) {
     return Windows().AsyncKeyState(scanCodeTable[key]);
 }
 
-bool InputDevice::CloseKeysDown() { return KeyDown(56) && KeyDown(62); }
+ClosePresses InputDevice::TakeClosePresses() {
+    ClosePresses pressed;
+    // The plain key query already counts a press since the last query.
+    if (!hasKeyboard) return pressed;
+    platform::WindowSystem& windows = Windows();
+    // Every press is taken on each call, so none is left for a later frame.
+    const bool escape = windows.TakeKeyPress(1);
+    const bool key129 = windows.TakeKeyPress(129);
+    pressed.escape = escape || key129;
+    pressed.alt = windows.TakeKeyPress(56);
+    pressed.f4 = windows.TakeKeyPress(62);
+    return pressed;
+}
+
+bool InputDevice::CloseKeysDown(const ClosePresses& pressed) {
+    return (pressed.alt || KeyDown(56)) && (pressed.f4 || KeyDown(62));
+}
 
 void InputDevice::TakeCursorSample(MouseSample& sample) {
     int x = mouseX, y = mouseY;

@@ -4,6 +4,8 @@
 // it even when the frame step's own poll took it after them; the next read
 // after that takes the next change. So a tap shorter than a frame is seen by
 // a whole frame's reads, and two taps within one frame read as two presses.
+// Apart from the reads, each key keeps whether it was pressed since it was
+// last asked by TakePress, so one rule can see every tap that other reads took.
 #pragma once
 
 #include <cstdint>
@@ -58,10 +60,19 @@ public:
         return down_[i];
     }
 
-    // Forgets every key held and every change not yet read.
+    // Whether key i was pressed since the last TakePress for it, whoever
+    // read it in between; the press is forgotten.
+    bool TakePress(int i) {
+        const bool pressed = pressed_[i];
+        pressed_[i] = false;
+        return pressed;
+    }
+
+    // Forgets every key held, every change not yet read and every press.
     void Clear() {
         for (int i = 0; i < N; ++i) {
             down_[i] = false;
+            pressed_[i] = false;
             queue_[i] = 0;
             waiting_[i] = 0;
             seenFrame_[i] = kLongAgo;  // the next change is taken at once
@@ -78,13 +89,17 @@ private:
             queue_[i] = static_cast<uint8_t>(queue_[i] >> 2);
             waiting_[i] -= 2;
         }
-        if (down) queue_[i] = static_cast<uint8_t>(queue_[i] | (1u << waiting_[i]));
+        if (down) {
+            queue_[i] = static_cast<uint8_t>(queue_[i] | (1u << waiting_[i]));
+            pressed_[i] = true;
+        }
         ++waiting_[i];
     }
 
     static constexpr uint32_t kLongAgo = 1;  // a frame before any read
     uint32_t frame_ = kLongAgo + 1;
     bool down_[N] = {};
+    bool pressed_[N] = {};     // pressed since the last TakePress
     uint8_t queue_[N] = {};    // bit k: the state after the k-th waiting change
     uint8_t waiting_[N] = {};  // changes in the queue
     uint32_t takenFrame_[N] = {};  // the frame the current state was taken in

@@ -318,6 +318,11 @@ public:
         for (int i = 0; i < 256; ++i) state[i] = keys_.Read(i, now) ? 0x80 : 0;
     }
 
+    bool TakeKeyPress(uint8_t scanCode) override {
+        PumpEvents();
+        return keys_.TakePress(scanCode);
+    }
+
     bool OpenInputDevices() override {
         if (!videoReady_) return false;
         if (SDL_InitSubSystem(SDL_INIT_JOYSTICK) != 0) std::fprintf(stderr, "SDL joystick: %s\n", SDL_GetError());
@@ -609,6 +614,17 @@ bool VideoDriverShowsWindows(const char* driver, const char* requested) {
         name = end ? end + 1 : nullptr;
     }
     return false;
+}
+
+bool PushKeyEvent(WindowHandle window, uint8_t scanCode, bool down) {
+    const int scancode = SdlScancodeFromDik(scanCode);
+    if (!scancode) return false;
+    SDL_Event event{};
+    event.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+    event.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+    event.key.keysym.scancode = static_cast<SDL_Scancode>(scancode);
+    event.key.windowID = SDL_GetWindowID(ToSdl(window));
+    return SDL_PushEvent(&event) == 1;
 }
 
 WindowSystem* InstallSdlWindowSystem() {

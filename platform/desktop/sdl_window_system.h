@@ -13,4 +13,8 @@ WindowSystem* InstallSdlWindowSystem();
 // count when `requested`, the SDL_VIDEODRIVER list (may be null), names them.
 bool VideoDriverShowsWindows(const char* driver, const char* requested);
 
+// Queues a key event (DirectInput scan code) for the window as the keyboard
+// would send it, for tests and replays; false when SDL did not take it.
+bool PushKeyEvent(WindowHandle window, uint8_t scanCode, bool down);
+
 }  // namespace platform

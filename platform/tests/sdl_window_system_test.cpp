@@ -194,6 +194,39 @@ TEST(PressState, StallsLongerThanTheLoopHoldLoseNoTap) {
     EXPECT_GE(reads, static_cast<int>(kHold));
 }
 
+// A tap that reads without frames took whole (a wait while another key is
+// held) still waits for TakePress, once; the reads themselves are unchanged.
+TEST(PressState, EveryPressWaitsForTakePressWhoeverReadTheKey) {
+    platform::PressState<3> keys;
+    constexpr uint32_t kHold = platform::PressState<3>::kLoopHoldMs;
+    keys.Press(0);
+    keys.NextFrame();
+    EXPECT_TRUE(keys.Read(0, 0));
+    EXPECT_TRUE(keys.TakePress(0));
+    EXPECT_FALSE(keys.TakePress(0)) << "a press is taken once";
+
+    keys.Press(1);
+    keys.Release(1);
+    std::vector<bool> reads;
+    for (uint32_t now = 100; now < 100 + 4 * kHold; now += kHold) {
+        EXPECT_TRUE(keys.Read(0, now));
+        reads.push_back(keys.Read(1, now));
+    }
+    EXPECT_EQ(reads, (std::vector<bool>{true, false, false, false}));
+    EXPECT_TRUE(keys.TakePress(1));
+    EXPECT_FALSE(keys.TakePress(1));
+    EXPECT_FALSE(keys.TakePress(2));
+
+    // A release is no press, nor is a second press without a release between;
+    // Clear (the window lost the focus) forgets presses.
+    keys.Press(0);
+    keys.Release(0);
+    EXPECT_FALSE(keys.TakePress(0));
+    keys.Press(2);
+    keys.Clear();
+    EXPECT_FALSE(keys.TakePress(2));
+}
+
 TEST(PressState, ALongBurstKeepsTheLastStateAndAlternates) {
     platform::PressState<1> keys;
     for (int i = 0; i < 20; ++i) {

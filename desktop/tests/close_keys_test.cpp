@@ -1,0 +1,103 @@
+// The frame step's close keys over the SDL window system (under xvfb-run),
+// with key events injected: an Escape or F4 tap that a wait's key reads took
+// whole, without frames, while another key is held, still ends the program.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "desktop/desktop_lifecycle.h"
+#include "media/commands/input_commands.h"
+#include "platform/desktop/sdl_window_system.h"
+#include "platform/testing/scratch_folder.h"
+#include "platform/window_system.h"
+#include "runtime/engine_state.h"
+#include "runtime/errors.h"
+
+namespace {
+
+struct ProgramEnded {};
+void ThrowOnEnd() { throw ProgramEnded{}; }
+
+constexpr uint8_t kEscape = 1;
+constexpr uint8_t kLeftAlt = 56;
+constexpr uint8_t kF4 = 62;
+constexpr uint8_t kPageUp = 201;
+constexpr uint8_t kDown = 208;
+
+class CloseKeysTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display: run under xvfb-run -a";
+        setenv("TMPDIR", scratch_.Folder().c_str(), 1);
+        platform::InstallSdlWindowSystem();
+        EngineStartup(0, 0, "", 10, "SpotwenCloseKeys");
+        SetProgramEndHandler(ThrowOnEnd);
+        ASSERT_NE(engine.inputDevice, nullptr) << "the window could not be made";
+        engine.pauseWhenInactive = 0;  // focus changes on the shared display must not pause
+        engine.escEndsProgram = 1;
+    }
+    void TearDown() override {
+        if (engine.renderer) EngineShutdown();
+        platform::SetWindowSystem(nullptr);
+    }
+    void Push(uint8_t key, bool down) { ASSERT_TRUE(platform::PushKeyEvent(engine.mainWindow, key, down)); }
+    // A wait without frames, as the game's volume keys wait for their key to
+    // go up: reads the held key and the tapped one until the tap has been
+    // read down and then up. True when it was.
+    bool WaitReadingKeys(uint8_t held, uint8_t tapped) {
+        bool sawDown = false;
+        for (int pass = 0; pass < 200; ++pass) {
+            EXPECT_NE(ReadKeyState(held), 0) << "the held key reads down throughout";
+            const bool down = ReadKeyState(tapped) != 0;
+            if (sawDown && !down) return true;
+            sawDown = sawDown || down;
+            SleepMs(10);
+        }
+        return false;
+    }
+
+    host::ScratchFolder scratch_{"closekeys"};
+};
+
+TEST_F(CloseKeysTest, ATapTakenByReadsWithoutFramesStillEndsTheProgram) {
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> held;
+        uint8_t tapped;
+        double escEndsProgram;
+        bool ends;
+    } cases[] = {
+        {"Escape while Page Up is held", {kPageUp}, kEscape, 1, true},
+        {"Escape while a menu arrow is held", {kDown}, kEscape, 1, true},
+        {"F4 while Alt and Page Up are held", {kPageUp, kLeftAlt}, kF4, 0, true},
+        {"Escape without the ESC setting", {kPageUp}, kEscape, 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        engine.escEndsProgram = 0;
+        for (uint8_t key : c.held) Push(key, true);
+        AdvanceFrame();
+        AdvanceFrame();  // a frame has taken every held key
+
+        Push(c.tapped, true);
+        Push(c.tapped, false);
+        EXPECT_TRUE(WaitReadingKeys(c.held.front(), c.tapped)) << "the wait's reads take the whole tap";
+
+        engine.escEndsProgram = c.escEndsProgram;
+        if (c.ends) {
+            EXPECT_THROW(AdvanceFrame(), ProgramEnded);
+        } else {
+            EXPECT_NO_THROW(AdvanceFrame());
+        }
+        // Each frame sees its own presses: the tap does not end a later frame.
+        engine.escEndsProgram = 1;
+        EXPECT_NO_THROW(AdvanceFrame());
+
+        for (uint8_t key : c.held) Push(key, false);
+        for (int i = 0; i < 3; ++i) AdvanceFrame();
+    }
+}
+
+}  // namespace
