@@ -14,3 +14,8 @@ intptr_t MainWindowProc(WindowHandle window, uint32_t message, uintptr_t wParam,
 
 // Installs the desktop program end as the engine's ProgramEnd.
 void InstallDesktopProgramEnd();
+
+// The program end of a start-up that could not make its window: ProgramEnd,
+// but the process exits with kFailedStartExitCode.
+constexpr int kFailedStartExitCode = 1;
+[[noreturn]] void EndFailedStartup();

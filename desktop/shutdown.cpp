@@ -31,6 +31,10 @@ namespace {
 
 std::string FormatInt(double value) { return std::to_string(DoubleToInt(value)); }
 
+// Whatever run-time error ended the program, the exit code is 0; only a
+// start-up without a window sets another.
+int exitCode = 0;
+
 [[noreturn]] void DesktopProgramEnd() {
     EngineShutdown();
     if (engine.debug != 0) {
@@ -42,12 +46,17 @@ std::string FormatInt(double value) { return std::to_string(DoubleToInt(value));
     }
     InitRuntimeUnit(false);
     std::fflush(stdout);
-    std::exit(0);
+    std::exit(exitCode);
 }
 
 }  // namespace
 
 void InstallDesktopProgramEnd() { SetProgramEndHandler(DesktopProgramEnd); }
+
+void EndFailedStartup() {
+    exitCode = kFailedStartExitCode;
+    ProgramEnd();
+}
 
 void EngineShutdown() {
     // Back to the program's folder: cut the module path after its last '\'.

@@ -59,10 +59,13 @@ int32_t EngineStartup(uintptr_t instance, uintptr_t, const char*, int32_t showMo
     OpenGLRainbows& renderer = *engine.renderer;
     if (!renderer.CreateGameWindow(instance, engine.width, engine.height, 0, engine.framesPerSecond, engine.samples,
                                    engine.fullScreen != 0)) {
-        // Without a window nothing below can run: say so and end in order.
-        std::fprintf(stderr, "Spotwen: the window could not be created\n");
+        // Without a window nothing below can run: say so, with the display
+        // that was tried, and end in order with a code that tells a failed start.
+        const std::string reason = Windows().NoWindowReason();
+        std::fprintf(stderr, "Spotwen: the window could not be created%s%s\n", reason.empty() ? "" : ": ",
+                     reason.c_str());
         AppendErrorLog("Window creation failed");
-        ProgramEnd();
+        EndFailedStartup();
     }
     engine.mainWindow = renderer.window;
     SetGlExtensionQuery(GlEntryPointExists);

@@ -100,6 +100,9 @@ class WindowSystem {
 public:
     virtual ~WindowSystem() = default;
 
+    // Why no window can be made, for the start-up message: the display that
+    // was tried, or that none is named; empty while windows can be made.
+    virtual std::string NoWindowReason() { return std::string(); }
     virtual WindowHandle CreateWindow(const WindowSpec& layout) = 0;
     virtual bool DestroyWindow(WindowHandle window) = 0;
     virtual bool IsWindow(WindowHandle window) = 0;

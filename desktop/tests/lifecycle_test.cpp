@@ -212,10 +212,16 @@ TEST_F(LifecycleTest, ProgramEndDuringShutdownDoesNotRecurse) {
         ::testing::ExitedWithCode(0), "");
 }
 
-TEST_F(LifecycleTest, FailedWindowCreationEndsInOrder) {
+// A start without a window ends with a code scripts can tell from a normal
+// end, and one line that says why.
+TEST_F(LifecycleTest, FailedWindowCreationEndsInOrderWithItsOwnExitCode) {
     windows_.failCreateWindow = true;
-    EXPECT_EXIT(EngineStartup(0, 0, "", 10, "Spotwen"), ::testing::ExitedWithCode(0),
-                "window could not be created");
+    EXPECT_EXIT(EngineStartup(0, 0, "", 10, "Spotwen"), ::testing::ExitedWithCode(kFailedStartExitCode),
+                "window could not be created\n");
+    windows_.noWindowReason = "display \":7\" could not be opened";
+    EXPECT_EXIT(EngineStartup(0, 0, "", 10, "Spotwen"), ::testing::ExitedWithCode(kFailedStartExitCode),
+                "^Spotwen: the window could not be created: display \":7\" could not be opened\n$");
+    EXPECT_NE(kFailedStartExitCode, 0);
 }
 
 }  // namespace

@@ -70,6 +70,36 @@ int ShiftedCharacter(int c) {
     return c;
 }
 
+// What a failed video start-up tried, for the program's one start-up message.
+std::string videoProblem;
+
+// The display that was asked for: DISPLAY's value, or that none is named.
+std::string DisplayProblem() {
+    const char* display = std::getenv("DISPLAY");
+    if (display && *display) return std::string("display \"") + display + "\" could not be opened";
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    if (wayland && *wayland) return std::string("Wayland display \"") + wayland + "\" could not be opened";
+    return "no display (DISPLAY is not set)";
+}
+
+// Without XDG_RUNTIME_DIR (and no WAYLAND_DISPLAY path) no Wayland server can
+// be found, and each probe of SDL's Wayland driver prints a warning, once per
+// try of a display: SDL is asked for its other drivers, in its own order.
+void SkipUnreachableWayland() {
+    if (std::getenv("SDL_VIDEODRIVER")) return;
+    const char* runtimeFolder = std::getenv("XDG_RUNTIME_DIR");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    if ((runtimeFolder && *runtimeFolder) || (wayland && wayland[0] == '/')) return;
+    std::string drivers;
+    for (int i = 0; i < SDL_GetNumVideoDrivers(); ++i) {
+        const char* name = SDL_GetVideoDriver(i);
+        if (!name || std::strcmp(name, "wayland") == 0) continue;
+        if (!drivers.empty()) drivers += ",";
+        drivers += name;
+    }
+    if (!drivers.empty()) SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
+}
+
 struct PendingMessage {
     WindowHandle window;
     uint32_t message;
@@ -85,6 +115,7 @@ public:
         // Pacing is the engine's own busy wait; never let SDL block on vsync.
         SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "0");
         SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
+        SkipUnreachableWayland();
         videoReady_ = InitVideo();
     }
 
@@ -98,20 +129,20 @@ public:
         constexpr int kTries = 10;
         for (int attempt = 1;; ++attempt) {
             if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
-                std::fprintf(stderr, "SDL video: %s\n", SDL_GetError());
+                videoProblem = DisplayProblem() + " (" + SDL_GetError() + ")";
                 return false;
             }
             const char* driver = SDL_GetCurrentVideoDriver();
             if (VideoDriverShowsWindows(driver, requested)) return true;
             const bool last = !displayNamed || attempt == kTries;
-            if (last) {
-                std::fprintf(stderr, "SDL video: no display (the \"%s\" driver shows nothing)\n", driver ? driver : "");
-            }
+            if (last) videoProblem = DisplayProblem();
             SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
             if (last) return false;
             SDL_Delay(100);
         }
     }
+
+    std::string NoWindowReason() override { return videoReady_ ? std::string() : videoProblem; }
 
     WindowHandle CreateWindow(const WindowSpec& layout) override {
         if (!videoReady_) return 0;

@@ -24,6 +24,7 @@ public:
         WindowProc proc = nullptr;
     };
 
+    std::string NoWindowReason() override { return failCreateWindow ? noWindowReason : std::string(); }
     WindowHandle CreateWindow(const WindowSpec& layout) override;
     bool DestroyWindow(WindowHandle window) override;
     bool IsWindow(WindowHandle window) override { return windows.count(window) != 0; }
@@ -113,6 +114,7 @@ public:
     int screenWidth = 1024;
     int screenHeight = 768;
     bool failCreateWindow = false;
+    std::string noWindowReason;  // what NoWindowReason answers while windows fail
     bool allowDisplayModes = true;
 
     // Input devices.
