@@ -120,26 +120,16 @@ public:
     }
 
     // Without a display SDL falls back to a driver that shows nothing; a
-    // program nobody can see is a program without a window. An X display
-    // that is named but refuses the connection (a server still starting, or
-    // out of client slots for a moment) is tried again for about a second.
+    // program nobody can see is a program without a window.
     static bool InitVideo() {
-        const char* requested = std::getenv("SDL_VIDEODRIVER");
-        const bool displayNamed = std::getenv("DISPLAY") != nullptr && requested == nullptr;
-        constexpr int kTries = 10;
-        for (int attempt = 1;; ++attempt) {
-            if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
-                videoProblem = DisplayProblem() + " (" + SDL_GetError() + ")";
-                return false;
-            }
-            const char* driver = SDL_GetCurrentVideoDriver();
-            if (VideoDriverShowsWindows(driver, requested)) return true;
-            const bool last = !displayNamed || attempt == kTries;
-            if (last) videoProblem = DisplayProblem();
-            SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
-            if (last) return false;
-            SDL_Delay(100);
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+            videoProblem = DisplayProblem() + " (" + SDL_GetError() + ")";
+            return false;
         }
+        if (VideoDriverShowsWindows(SDL_GetCurrentVideoDriver(), std::getenv("SDL_VIDEODRIVER"))) return true;
+        videoProblem = DisplayProblem();
+        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+        return false;
     }
 
     std::string NoWindowReason() override { return videoReady_ ? std::string() : videoProblem; }
