@@ -299,6 +299,7 @@ struct AudioStream::State {
             if (!resampler->Append(track.frame.get(), &pending)) {
                 pending.clear();
                 ended = true;
+                if (fromStart) frames = position;
             }
         }
         return !pending.empty();

@@ -25,4 +25,7 @@ public:
     virtual void PutDestRect(const MediaRect& rect) = 0;
     // Shows the current picture (movies); called by the movie loop.
     virtual void Present() {}
+    // Whether everything the file holds has played, whatever length it
+    // states; a player that knows only the stated length goes by that.
+    virtual bool Ended() { return Position() >= Start() + Length(); }
 };

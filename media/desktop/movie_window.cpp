@@ -54,9 +54,9 @@ MovieWindow* MovieWindow::Open(OpenGLRainbows* renderer, SoundMixer* mixer, cons
 }
 
 MovieWindow::MovieWindow(OpenGLRainbows* r, std::unique_ptr<VideoDecoder> v, SoundMixer* m, int soundVoice,
-                         double soundLength)
-    : renderer(r), video(std::move(v)), mixer(m), voice(soundVoice), soundMs(soundLength) {
-    lengthMs = video && video->LengthMs() > 0 ? video->LengthMs() : soundMs;
+                         double statedSoundMs)
+    : renderer(r), video(std::move(v)), mixer(m), voice(soundVoice) {
+    lengthMs = video && video->LengthMs() > 0 ? video->LengthMs() : statedSoundMs;
     // The movie covers the whole window, whatever was drawn offscreen before.
     renderer->EndOffscreenDrawing();
     renderer->Setup2DView(0, 0, 0, 0);
@@ -84,11 +84,13 @@ double MovieWindow::ClockPosition() const {
     return playing ? basePosition + (NowMs() - playStartMs) : basePosition;
 }
 
-int32_t MovieWindow::Position() {
-    double position = ClockPosition();
-    // A file whose pictures stop decoding before its stated end ends there.
-    if (picturesEnded && position >= std::max(lastPictureEndMs, soundMs)) position = std::max(position, lengthMs);
-    return ClampMs(position);
+int32_t MovieWindow::Position() { return ClampMs(ClockPosition()); }
+
+bool MovieWindow::Ended() {
+    // Stopped, nothing runs out; playing, the sound's voice stops at its end.
+    if (!playing) return false;
+    const bool picturesOver = !video || (picturesEnded && ClockPosition() >= lastPictureEndMs);
+    return picturesOver && (voice < 0 || !mixer->IsPlaying(voice));
 }
 
 int32_t MovieWindow::Play() {

@@ -31,6 +31,8 @@ public:
     void PutDestRect(const MediaRect& rect) override { dest = rect; }
     // DrawFrame, then ShowFrame.
     void Present() override;
+    // The last picture's time is over and the sound has run out.
+    bool Ended() override;
 
     // Draws the picture due at the current position into the back buffer,
     // black around it.
@@ -40,7 +42,7 @@ public:
 
 private:
     MovieWindow(OpenGLRainbows* renderer, std::unique_ptr<VideoDecoder> video, SoundMixer* mixer, int voice,
-                double soundMs);
+                double statedSoundMs);
     double ClockPosition() const;
     void UploadPicture(const uint8_t* pixels);
 
@@ -48,8 +50,7 @@ private:
     std::unique_ptr<VideoDecoder> video;
     SoundMixer* mixer;
     int voice;
-    double soundMs;
-    double lengthMs = 0;
+    double lengthMs = 0;  // as stated
     uint32_t texture = 0;
     int32_t textureWidth = 0, textureHeight = 0;
     MediaRect dest;

@@ -1,6 +1,8 @@
 // Music loops by the engine clock: PLAYMUSIC records when the piece ends and
-// the music check restarts it from the start once that time has passed. The
-// movie player runs its own loop until the movie ends or a key or click.
+// the music check restarts it from the start once that time has passed and
+// its sound has run out; a length stated wrongly gives way to the one that
+// really played. The movie player runs its own loop until the movie ends or a
+// key or click.
 #include "media/desktop/music.h"
 
 #include <algorithm>
@@ -24,6 +26,9 @@ StrVal& MusicName() {
 
 MediaWindow* CurrentMusic() { return reinterpret_cast<MediaWindow*>(engine.musicWindow); }
 
+// The engine clock when the current pass of the music started.
+double passStartMs = 0;
+
 void CloseMusicWindow() {
     if (MediaWindow* window = CurrentMusic()) {
         window->Stop();
@@ -34,7 +39,8 @@ void CloseMusicWindow() {
 
 void SetNextRestart(MediaWindow* window) {
     const int32_t length = std::max(window->Length(), kShortestLoopMs);
-    engine.musicEndTime = GetMediaHooks().timerMs() + length;
+    passStartMs = GetMediaHooks().timerMs();
+    engine.musicEndTime = passStartMs + length;
 }
 
 bool InputPending(const MediaHooks& hooks) {
@@ -76,10 +82,21 @@ void StopMusic() {
 void ShutdownMusic() { StopMusic(); }
 
 void RunMusicCheck() {
-    if (!(engine.musicEndTime > 0) || GetMediaHooks().timerMs() < engine.musicEndTime) return;
+    if (!(engine.musicEndTime > 0)) return;
     MediaWindow* window = CurrentMusic();
     if (!window) {
         engine.musicEndTime = 0;
+        return;
+    }
+    const double now = GetMediaHooks().timerMs();
+    const bool ended = window->Ended();
+    // Played out, the piece knows the length that really decoded: a header
+    // stating more ends the pass early, one stating less already let it run on.
+    if (ended) engine.musicEndTime = passStartMs + std::max(window->Length(), kShortestLoopMs);
+    if (now < engine.musicEndTime) return;
+    if (!ended) {
+        // Still playing past the stated end: look again a little later.
+        engine.musicEndTime = now + kShortestLoopMs;
         return;
     }
     SetNextRestart(window);
@@ -134,7 +151,6 @@ int PlayMovieFile(StrVal& file, bool loop) {
     MediaWindow* window = hooks.openMovieWindow(StrValCStr(file), engine.mainWindow);
     if (!window) return 3;
 
-    const int32_t end = window->Start() + window->Length();
     int32_t clientWidth = 0;
     int32_t clientHeight = 0;
     hooks.clientSize(&clientWidth, &clientHeight);
@@ -143,9 +159,11 @@ int PlayMovieFile(StrVal& file, bool loop) {
     // The key or click that started the movie must be let go first.
     while (InputPending(hooks)) {
     }
-    if (window->Play() == 0 && end > 0) {
+    // The movie ends when everything in it has played, not at the length
+    // its header states.
+    if (window->Play() == 0) {
         for (;;) {
-            const int32_t position = window->Position();
+            const bool ended = window->Ended();
             if (InputPending(hooks)) break;
             // The frame step does not run during a movie: its Alt+F4 rule is checked here.
             if (hooks.closeKeysDown()) {
@@ -160,7 +178,7 @@ int PlayMovieFile(StrVal& file, bool loop) {
                 ProgramEnd();
             }
             window->Present();
-            if (position >= end) {
+            if (ended) {
                 if (!loop) break;
                 window->SeekToStart();
                 window->Play();

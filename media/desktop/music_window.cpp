@@ -35,6 +35,8 @@ public:
     void SetVolume(int32_t volume) override {
         mixer->SetLinearGain(voice, static_cast<float>(volume) / 1000.0f);
     }
+    // The piece is never paused, so a voice that stopped has run out.
+    bool Ended() override { return !mixer->IsPlaying(voice); }
     MediaRect SourceRect() override { return MediaRect(); }
     void PutDestRect(const MediaRect&) override {}
 

@@ -123,9 +123,10 @@ void SoundMixer::Stop(int voice) {
 void SoundMixer::SetPosition(int voice, uint32_t frame) {
     std::lock_guard<std::mutex> lock(mutex);
     if (!Valid(voice)) return;
-    // A stream is moved there when it is next mixed, on the audio thread.
-    const uint32_t frames = FramesOf(voices[voice]);
-    voices[voice].position = voices[voice].stream && frames == 0 ? frame : std::min(frame, frames);
+    // A stream is moved there when it is next mixed, on the audio thread; it
+    // finds its own end, which its stated length may put too early.
+    Voice& v = voices[voice];
+    v.position = v.stream ? frame : std::min(frame, v.data->Frames());
 }
 
 uint32_t SoundMixer::Position(int voice) {

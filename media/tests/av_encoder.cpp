@@ -4,6 +4,7 @@
 #include "av_encoder.h"
 
 #include <cmath>
+#include <cstring>
 #include <memory>
 
 extern "C" {
@@ -97,7 +98,7 @@ bool AddAudio(Output& out, const MediaSpec& shape, std::string* error) {
     av_channel_layout_default(&out.audio->ch_layout, shape.channels);
     out.audio->sample_fmt = encoder->sample_fmts ? encoder->sample_fmts[0] : AV_SAMPLE_FMT_S16;
     out.audio->time_base = AVRational{1, shape.sampleRate};
-    out.audio->bit_rate = 96000;
+    out.audio->bit_rate = shape.bitRate;
     if (!OpenCodec(out, out.audio, encoder)) return Fail(error, "cannot open " + shape.audioCodec);
     out.audioStream = avformat_new_stream(out.format, nullptr);
     out.audioStream->time_base = out.audio->time_base;
@@ -193,11 +194,38 @@ bool WriteMedia(const std::string& path, const MediaSpec& shape, std::string* er
     if (!shape.videoCodec.empty() && !AddVideo(out, shape, error)) return false;
     if (!shape.audioCodec.empty() && !AddAudio(out, shape, error)) return false;
     if (avio_open(&out.format->pb, path.c_str(), AVIO_FLAG_WRITE) < 0) return Fail(error, "cannot write " + path);
-    if (avformat_write_header(out.format, nullptr) < 0) return Fail(error, "header refused");
+    AVDictionary* options = nullptr;
+    for (const auto& option : shape.muxerOptions) av_dict_set(&options, option.first.c_str(), option.second.c_str(), 0);
+    const int header = avformat_write_header(out.format, &options);
+    av_dict_free(&options);
+    if (header < 0) return Fail(error, "header refused");
     if (out.video && !WriteVideo(out, shape)) return Fail(error, "video encoding failed");
     if (out.audio && !WriteAudio(out, shape)) return Fail(error, "audio encoding failed");
     if (av_write_trailer(out.format) < 0) return Fail(error, "trailer refused");
     return true;
+}
+
+// The duration element is 0x4489 followed by the size (a 4- or 8-byte
+// float, big-endian).
+bool StateMatroskaDuration(std::vector<uint8_t>* bytes, double ms) {
+    for (size_t i = 0; i + 11 < bytes->size(); ++i) {
+        if ((*bytes)[i] != 0x44 || (*bytes)[i + 1] != 0x89) continue;
+        uint8_t* at = bytes->data() + i + 3;
+        if ((*bytes)[i + 2] == 0x88) {
+            uint64_t bits = 0;
+            std::memcpy(&bits, &ms, 8);
+            for (int b = 0; b < 8; ++b) at[b] = static_cast<uint8_t>(bits >> (56 - 8 * b));
+            return true;
+        }
+        if ((*bytes)[i + 2] == 0x84) {
+            const float f = static_cast<float>(ms);
+            uint32_t bits = 0;
+            std::memcpy(&bits, &f, 4);
+            for (int b = 0; b < 4; ++b) at[b] = static_cast<uint8_t>(bits >> (24 - 8 * b));
+            return true;
+        }
+    }
+    return false;
 }
 
 }  // namespace avtest

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace avtest {
@@ -32,9 +33,16 @@ struct MediaSpec {
     int audioMs = 0;
     double toneHz = 441.0;   // a sine wave
     double amplitude = 0.25;  // of full scale
+    int bitRate = 96000;      // of lossy sound coders
+    // Options to the muxer, e.g. {"write_xing", "0"} for MP3 without a length header.
+    std::vector<std::pair<std::string, std::string>> muxerOptions;
 };
 
 // Writes the file; false (with the reason in `error`) when FFmpeg refuses.
 bool WriteMedia(const std::string& path, const MediaSpec& shape, std::string* error);
+
+// Sets the duration a Matroska file states (in ms, its default scale) to
+// `ms`; false when the file has no duration element.
+bool StateMatroskaDuration(std::vector<uint8_t>* bytes, double ms);
 
 }  // namespace avtest

@@ -61,7 +61,7 @@ Rgb PixelAt(int x, int y) {
 // The real player, with a look at the back buffer between drawing and showing.
 class WatchedMovie : public MediaWindow {
 public:
-    explicit WatchedMovie(MovieWindow* m) : movie(m) {}
+    explicit WatchedMovie(MovieWindow* m, bool mixes = true) : movie(m), mixesItself(mixes) {}
     ~WatchedMovie() override { delete movie; }
     int32_t Length() override { return movie->Length(); }
     int32_t Start() override { return movie->Start(); }
@@ -75,7 +75,7 @@ public:
     void Present() override {
         movie->DrawFrame();
         shown.push_back({PixelAt(160, 20), PixelAt(160, 80), PixelAt(160, 160), PixelAt(160, 220)});
-        if (engine.soundDevice) {
+        if (engine.soundDevice && mixesItself) {
             std::vector<int16_t> out(2 * 64);
             engine.soundDevice->Mixer()->Mix(out.data(), 64);
             for (int16_t s : out) peakSound = std::max(peakSound, std::abs(static_cast<int>(s)));
@@ -83,13 +83,42 @@ public:
         movie->ShowFrame();
     }
 
+    bool Ended() override { return movie->Ended(); }
+
 private:
     MovieWindow* movie;
+    bool mixesItself;
+};
+
+// The real player with its sound pulled in step with the clock, as the
+// output device would; notes the clock at the last loud sound.
+double mixedToMs = 0;
+double lastSoundMs = -1;
+class InStepMovie : public WatchedMovie {
+public:
+    explicit InStepMovie(MovieWindow* m) : WatchedMovie(m, false) {}
+    void Present() override {
+        const double now = clockMs;
+        const int frames = static_cast<int>((now - mixedToMs) * SoundDevice::kRate / 1000);
+        if (frames > 0) {
+            std::vector<int16_t> out(2 * static_cast<size_t>(frames));
+            engine.soundDevice->Mixer()->Mix(out.data(), frames);
+            mixedToMs += frames * 1000.0 / SoundDevice::kRate;
+            for (int16_t s : out)
+                if (std::abs(static_cast<int>(s)) > 2000) lastSoundMs = now;
+        }
+        WatchedMovie::Present();
+    }
 };
 
 MediaWindow* OpenWatched(const char* path, WindowHandle) {
     MovieWindow* movie = MovieWindow::Open(engine.renderer, engine.soundDevice->Mixer(), path);
     return movie ? new WatchedMovie(movie) : nullptr;
+}
+
+MediaWindow* OpenInStep(const char* path, WindowHandle) {
+    MovieWindow* movie = MovieWindow::Open(engine.renderer, engine.soundDevice->Mixer(), path);
+    return movie ? new InStepMovie(movie) : nullptr;
 }
 
 Rgb ToRgb(const avtest::Rgb& c) { return {c.r, c.g, c.b}; }
@@ -233,6 +262,50 @@ TEST_F(MovieTest, BrokenFilesAnswer3AndCutFilesPlayWhatDecodes) {
         EXPECT_LT(seen.size(), kFrames.size()) << c.name;
         for (size_t i = 0; i < seen.size(); ++i)
             EXPECT_TRUE(NearRgb(seen[i].top, ToRgb(kFrames[i].top), 1)) << c.name << " " << i;
+    }
+}
+
+// A movie ends with its last picture and its last decoded sound, whatever
+// length its header states: a download cut short keeps the header of the
+// whole, and a header may state any length.
+TEST_F(MovieTest, EndsWithItsLastDecodedSound) {
+    avtest::MediaSpec shape;
+    shape.container = "matroska";
+    shape.videoCodec = "ffv1";
+    shape.frames.assign(250, Frame{kRed, kBlue});  // 10 s
+    shape.audioCodec = "pcm_s16le";
+    shape.audioMs = 10000;
+    std::string error;
+    ASSERT_TRUE(avtest::WriteMedia(wavtest::TempDir() + "ten.mkv", shape, &error)) << error;
+    std::vector<uint8_t> cut = ReadBytes(wavtest::TempDir() + "ten.mkv");
+    cut.resize(cut.size() * 7 / 100);
+    shape.frames.resize(25);  // 1 s
+    shape.audioMs = 1000;
+    ASSERT_TRUE(avtest::WriteMedia(wavtest::TempDir() + "one.mkv", shape, &error)) << error;
+    std::vector<uint8_t> huge = ReadBytes(wavtest::TempDir() + "one.mkv");
+    ASSERT_TRUE(avtest::StateMatroskaDuration(&huge, 1e12));
+
+    GetMediaHooks().openMovieWindow = OpenInStep;
+    const struct Case {
+        const char* name;
+        const std::vector<uint8_t>& bytes;
+        double soundMs;  // about
+    } cases[] = {{"cut.mkv", cut, 700}, {"huge.mkv", huge, 1000}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        clockMs = 0;
+        mixedToMs = 0;
+        lastSoundMs = -1;
+        // A key far beyond the sound's end stops a movie that would not end.
+        keyScript.assign(20000, false);
+        keyScript.push_back(true);
+        keyCalls = 0;
+        StrVal name(wavtest::WriteFile(c.name, c.bytes).c_str());
+        EXPECT_EQ(PlayMovieFile(name, false), 0);
+        EXPECT_LT(keyCalls, keyScript.size());
+        EXPECT_GT(lastSoundMs, c.soundMs * 0.7);
+        EXPECT_LT(lastSoundMs, c.soundMs * 1.3);
+        EXPECT_LE(clockMs - lastSoundMs, 100);
     }
 }
 

@@ -123,14 +123,16 @@ TEST_F(MusicFormatTest, GeneratedOggLoopsThroughTheMusicCheck) {
     EXPECT_GT(PeakOf(Mix(length - 50)), 6000);
     Mix(100);  // past its end
     EXPECT_EQ(PeakOf(Mix(50)), 0);
-    clockMs = 1000 + length - 1;
+    // Played out, its length is the one that really decoded, and the pass
+    // ends by that.
+    const int32_t decoded = window->Length();
+    EXPECT_NEAR(decoded, 700, 30);
+    clockMs = 1000 + decoded - 1;
     RunMusicCheck();
     EXPECT_EQ(PeakOf(Mix(50)), 0);  // not due yet
-    clockMs = 1000 + length;
+    clockMs = 1000 + decoded;
     RunMusicCheck();
-    // The next end is a length later: the length that really decoded.
-    EXPECT_NEAR(window->Length(), 700, 30);
-    EXPECT_EQ(engine.musicEndTime, 1000 + length + window->Length());
+    EXPECT_EQ(engine.musicEndTime, 1000 + 2 * decoded);
     EXPECT_GT(PeakOf(Mix(100)), 6000);  // from the start again
 }
 

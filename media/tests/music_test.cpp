@@ -31,9 +31,13 @@ int32_t fakePosition = 0;
 int openWindows = 0;
 bool failOpen = false;
 
+// A music piece has run out once fakeRanOut says so; a movie goes by its
+// length and position.
+bool fakeRanOut = true;
+
 class RecordingWindow : public MediaWindow {
 public:
-    RecordingWindow() { ++openWindows; }
+    explicit RecordingWindow(bool isMusic) : music(isMusic) { ++openWindows; }
     ~RecordingWindow() override {
         calls.push_back("close");
         --openWindows;
@@ -54,6 +58,10 @@ public:
                         std::to_string(r.right) + "," + std::to_string(r.bottom));
     }
     void Present() override { fakePosition += 40; }
+    bool Ended() override { return music ? fakeRanOut : MediaWindow::Ended(); }
+
+private:
+    bool music;
 };
 
 // Scripted input: what typedCharPending answers call by call.
@@ -65,8 +73,8 @@ bool NoClick() { return false; }
 int AlwaysFound(ArchiveReader*, const char*, char*) { return 1; }
 int NeverFound(ArchiveReader*, const char*, char*) { return 0; }
 double TestClock() { return clockMs; }
-MediaWindow* OpenRecording(const char*) { return failOpen ? nullptr : new RecordingWindow; }
-MediaWindow* OpenMovie(const char*, WindowHandle) { return failOpen ? nullptr : new RecordingWindow; }
+MediaWindow* OpenRecording(const char*) { return failOpen ? nullptr : new RecordingWindow(true); }
+MediaWindow* OpenMovie(const char*, WindowHandle) { return failOpen ? nullptr : new RecordingWindow(false); }
 void Client640x480(int32_t* w, int32_t* h) {
     *w = 640;
     *h = 480;
@@ -93,6 +101,7 @@ protected:
         fakeSource = MediaRect{0, 0, 320, 200};
         fakePosition = 0;
         failOpen = false;
+        fakeRanOut = true;
         keyScript.clear();
         keyCalls = 0;
         engine.musicVolume = -1;
@@ -117,6 +126,49 @@ TEST_F(MusicTest, ShortPieceRestartsEvery500Ms) {
     RunMusicCheck();
     EXPECT_EQ(calls, (std::vector<std::string>{"play", "seek", "play"}));
     EXPECT_EQ(engine.musicEndTime, 2000);
+}
+
+// The restart follows the sound: a piece still playing past its stated end
+// goes on, and one that ran out early restarts by the length it learned
+// (never sooner than 500 ms after its start).
+TEST_F(MusicTest, RestartFollowsTheSoundNotTheStatedLength) {
+    fakeLength = 1000;
+    fakeRanOut = false;
+    PlayMusic(StrVal("song.wav"));
+    EXPECT_EQ(engine.musicEndTime, 2000);
+    calls.clear();
+    clockMs = 2000;
+    RunMusicCheck();
+    EXPECT_TRUE(calls.empty());  // still playing
+    EXPECT_EQ(engine.musicEndTime, 2500);
+    clockMs = 2600;
+    fakeRanOut = true;
+    fakeLength = 1550;  // what really played
+    RunMusicCheck();
+    EXPECT_EQ(calls, (std::vector<std::string>{"play", "seek", "play"}));
+    EXPECT_EQ(engine.musicEndTime, 2600 + 1550);
+
+    const struct Case {
+        int32_t learned;
+        double restartsAt;
+    } cases[] = {{700, 5300}, {100, 5100}, {0, 5100}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.learned);
+        fakeLength = 10000;
+        fakeRanOut = false;
+        clockMs = 4600;
+        PlayMusic(StrVal("song.wav"));
+        EXPECT_EQ(engine.musicEndTime, 14600);
+        fakeRanOut = true;
+        fakeLength = c.learned;
+        calls.clear();
+        clockMs = c.restartsAt - 1;
+        RunMusicCheck();
+        EXPECT_TRUE(calls.empty());
+        clockMs = c.restartsAt;
+        RunMusicCheck();
+        EXPECT_EQ(calls, (std::vector<std::string>{"play", "seek", "play"}));
+    }
 }
 
 TEST_F(MusicTest, LongPieceEndsByItsLength) {
