@@ -39,7 +39,7 @@ MovieWindow* MovieWindow::Open(OpenGLRainbows* renderer, SoundMixer* mixer, cons
     double soundMs = 0;
     if (mixer) {
         // The sound track streams from its own reader of the file.
-        if (std::shared_ptr<SoundStream> sound = AudioStream::Open(file.c_str(), SoundDevice::kRate)) {
+        if (std::unique_ptr<SoundStream> sound = AudioStream::Open(file.c_str(), SoundDevice::kRate)) {
             soundMs = sound->Frames() * 1000.0 / SoundDevice::kRate;
             voice = mixer->AllocateStreamVoice(std::move(sound));
         }

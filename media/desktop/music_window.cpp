@@ -50,7 +50,7 @@ private:
 MediaWindow* OpenMusicWindow(SoundMixer* mixer, const char* path) {
     if (!mixer || !path) return nullptr;
     const std::string file = host::ResolveCase(host::NativePath(path));
-    std::shared_ptr<SoundStream> stream = AudioStream::Open(file.c_str(), SoundDevice::kRate);
+    std::unique_ptr<SoundStream> stream = AudioStream::Open(file.c_str(), SoundDevice::kRate);
     if (!stream) return nullptr;
     const int voice = mixer->AllocateStreamVoice(std::move(stream));
     if (voice < 0) return nullptr;

@@ -1,14 +1,18 @@
 // The voice pool and the mix loop. Mixing runs in blocks of a fixed size, so
-// voices over samples never allocate on the audio thread; stream voices
-// decode there, as much as each block asks for.
+// voices never allocate on the audio thread; stream voices copy what their
+// decoder threads have made.
 #include "media/desktop/sound_mixer.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 
+#include "media/desktop/stream_feeder.h"
+
 namespace {
 constexpr int kBlockFrames = 512;
+// How far a stream is decoded ahead: a second at the output rate.
+constexpr uint32_t kStreamRingFrames = 22050;
 
 // Adds `frames` stereo frames scaled by 16.16 gains into the accumulator.
 void AddScaled(int32_t* into, const int16_t* in, int frames, int32_t gainLeft, int32_t gainRight) {
@@ -24,10 +28,13 @@ float DecibelGain(int32_t hundredthsDb) {
 }
 }  // namespace
 
-SoundMixer::SoundMixer(int voiceCount)
-    : voices(static_cast<size_t>(std::max(voiceCount, 0))),
+SoundMixer::SoundMixer(int voiceCount, bool wait)
+    : streamsWait(wait),
+      voices(static_cast<size_t>(std::max(voiceCount, 0))),
       accumulator(kBlockFrames * 2, 0),
       streamBlock(kBlockFrames * 2, 0) {}
+
+SoundMixer::~SoundMixer() = default;
 
 bool SoundMixer::Valid(int voice) const {
     return voice >= 0 && voice < static_cast<int>(voices.size()) && voices[voice].used;
@@ -69,11 +76,12 @@ int SoundMixer::AllocateVoice(std::shared_ptr<const SoundData> data, bool contro
     return Place(std::move(fresh));
 }
 
-int SoundMixer::AllocateStreamVoice(std::shared_ptr<SoundStream> stream) {
+int SoundMixer::AllocateStreamVoice(std::unique_ptr<SoundStream> stream) {
     if (!stream) return -1;
+    if (FreeVoiceCount() == 0) return -1;  // no thread for a voice that cannot be placed
     Voice fresh;
-    fresh.stream = std::move(stream);
-    fresh.position = fresh.stream->Tell();
+    fresh.position = stream->Tell();
+    fresh.stream = std::make_shared<StreamFeeder>(std::move(stream), kStreamRingFrames);
     return Place(std::move(fresh));
 }
 
@@ -97,7 +105,8 @@ void SoundMixer::FreeVoice(int voice) {
         release = std::move(voices[voice]);
         voices[voice] = Voice();
     }
-    // Samples and streams are freed outside the lock, never on the audio thread.
+    // Samples are freed outside the lock, never on the audio thread; a stream's
+    // decoder thread is told to finish, and frees the stream when it does.
 }
 
 bool SoundMixer::Play(int voice, bool loop) {
@@ -123,10 +132,11 @@ void SoundMixer::Stop(int voice) {
 void SoundMixer::SetPosition(int voice, uint32_t frame) {
     std::lock_guard<std::mutex> lock(mutex);
     if (!Valid(voice)) return;
-    // A stream is moved there when it is next mixed, on the audio thread; it
-    // finds its own end, which its stated length may put too early.
+    // A stream's decoder is asked to move there; the stream finds its own
+    // end, which its stated length may put too early.
     Voice& v = voices[voice];
     v.position = v.stream ? frame : std::min(frame, v.data->Frames());
+    if (v.stream) v.stream->Seek(frame);
 }
 
 uint32_t SoundMixer::Position(int voice) {
@@ -194,16 +204,19 @@ bool SoundMixer::MixStream(Voice& v, int32_t* acc, int frames, int32_t gainLeft,
     int done = 0;
     bool rewound = false;  // a loop over a stream that gives nothing must end
     while (done < frames) {
-        if (v.stream->Tell() != v.position && !v.stream->Seek(v.position)) return true;
-        const int run = v.stream->Read(streamBlock.data(), frames - done);
+        bool ended = false;
+        const int run = v.stream->Read(streamBlock.data(), frames - done, streamsWait, &ended);
         AddScaled(acc + done * 2, streamBlock.data(), run, gainLeft, gainRight);
         v.position += static_cast<uint32_t>(run);
         done += run;
         if (run > 0) rewound = false;
         if (done < frames) {
+            // Not there yet after a seek: silence for the rest of the block.
+            if (!ended) return false;
             // The end of the sound: a looping voice starts it again.
             if (!v.loop || rewound) return true;
             v.position = 0;
+            v.stream->Seek(0);
             rewound = true;
         }
     }
@@ -221,10 +234,12 @@ void SoundMixer::Mix(int16_t* out, int frames) {
             const int32_t gainRight = static_cast<int32_t>(std::lround(v.gainRight * 65536.0f));
             const bool ended = v.stream ? MixStream(v, accumulator.data(), block, gainLeft, gainRight)
                                         : MixSamples(v, accumulator.data(), block, gainLeft, gainRight);
-            // A one-shot voice that ran out stops and rewinds, ready to play again.
+            // A one-shot voice that ran out stops and rewinds, ready to play
+            // again (a stream's decoder starts on its beginning at once).
             if (ended) {
                 v.playing = false;
                 v.position = 0;
+                if (v.stream) v.stream->Seek(0);
             }
         }
         for (int i = 0; i < block * 2; ++i) {

@@ -1,7 +1,8 @@
 // SoundMixer: a fixed pool of voices mixed into 16-bit stereo at the output
 // rate. Voices of one sound share its samples and keep their own position,
-// level and state; a stream voice decodes its sound as it is mixed. The main
-// thread changes voices; the audio thread mixes; one mutex keeps them apart.
+// level and state; a stream voice copies its sound from a ring that its own
+// decoder thread fills ahead. The main thread changes voices; the audio
+// thread mixes; one mutex keeps them apart, and no file is read under it.
 #pragma once
 
 #include <cstdint>
@@ -10,6 +11,8 @@
 #include <vector>
 
 #include "media/desktop/sound_stream.h"
+
+class StreamFeeder;
 
 // A sound's samples, interleaved 16-bit stereo at the mixer's rate.
 struct SoundData {
@@ -21,14 +24,19 @@ class SoundMixer {
 public:
     static constexpr int32_t kSilence = -10000;  // hundredths of a decibel
 
-    explicit SoundMixer(int voiceCount);
+    // With `streamsWait` (tests that pull the mixer themselves), mixing waits
+    // for a stream's decoder instead of playing silence where it is behind.
+    explicit SoundMixer(int voiceCount, bool streamsWait = false);
+    ~SoundMixer();
 
     // A voice over `data`; -1 when the pool is full. A voice without controls
     // ignores level and pan and plays at full level, centred.
     int AllocateVoice(std::shared_ptr<const SoundData> data, bool controls);
-    // A voice that pulls its frames from `stream` while it plays (music, a
-    // movie's sound); its length is the one the stream states. -1 when full.
-    int AllocateStreamVoice(std::shared_ptr<SoundStream> stream);
+    // A voice over `stream` (music, a movie's sound), which from now on is
+    // decoded on a thread of its own about a second ahead of the voice; its
+    // length is the one the stream states until it has decoded to its end.
+    // -1 when full.
+    int AllocateStreamVoice(std::unique_ptr<SoundStream> stream);
     // A second voice over the same samples with the same controls; -1 for a
     // stream voice, whose stream has one position.
     int DuplicateVoice(int voice);
@@ -57,7 +65,7 @@ public:
 private:
     struct Voice {
         std::shared_ptr<const SoundData> data;
-        std::shared_ptr<SoundStream> stream;  // instead of data
+        std::shared_ptr<StreamFeeder> stream;  // instead of data
         bool used = false;
         bool playing = false;
         bool loop = false;
@@ -79,7 +87,8 @@ private:
     bool MixStream(Voice& voice, int32_t* acc, int frames, int32_t gainLeft, int32_t gainRight);
 
     std::mutex mutex;
+    bool streamsWait;
     std::vector<Voice> voices;
     std::vector<int32_t> accumulator;  // one mix block, made once
-    std::vector<int16_t> streamBlock;  // one block read from a stream, made once
+    std::vector<int16_t> streamBlock;  // one block copied from a stream, made once
 };

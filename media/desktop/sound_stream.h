@@ -1,6 +1,5 @@
 // SoundStream: sound decoded while it plays, for music and a movie's sound
-// track. The mixer pulls it on the audio thread under the mixer's lock, so a
-// stream is never used by two threads at once.
+// track. Once the mixer has it, only its decoder thread uses it.
 #pragma once
 
 #include <cstdint>
@@ -16,6 +15,7 @@ public:
     // Moves so that the next Read starts at `frame`; false when the sound
     // cannot be read again (it then reads as ended).
     virtual bool Seek(uint32_t frame) = 0;
-    // The length the file states, in frames.
+    // The length the file states, in frames; once read to its end from the
+    // start, the length that really decoded.
     virtual uint32_t Frames() const = 0;
 };
