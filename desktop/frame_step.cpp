@@ -4,8 +4,8 @@
 
 #include "desktop/desktop_lifecycle.h"
 #include "engine3d/rainbows3d.h"
+#include "media/commands/music_commands.h"
 #include "media/desktop/input_device.h"
-#include "media/desktop/music.h"
 #include "media/desktop/opengl_rainbows.h"
 #include "media/desktop/sound_device.h"
 #include "platform/host.h"

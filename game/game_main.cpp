@@ -12,7 +12,7 @@
 #include "game/setup_menu.h"
 #include "media/commands/commands_2d.h"
 #include "media/commands/input_commands.h"
-#include "media/desktop/sound_commands.h"
+#include "media/commands/sound_commands.h"
 #include "runtime/convert.h"
 #include "runtime/lifecycle.h"
 #include "runtime/maths.h"

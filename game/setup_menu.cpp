@@ -8,7 +8,7 @@
 #include "game/game_state.h"
 #include "media/commands/commands_2d.h"
 #include "media/commands/input_commands.h"
-#include "media/desktop/sound_commands.h"
+#include "media/commands/sound_commands.h"
 #include "runtime/convert.h"
 #include "runtime/lifecycle.h"
 #include "runtime/strval_ops.h"

@@ -4,7 +4,7 @@
 
 #include "handheld/files/no_case_files.h"
 #include "handheld/sound/sound_objects.h"
-#include "media/desktop/music.h"
+#include "media/commands/music_commands.h"
 #include "platform/device/mixer.h"
 #include "runtime/archive.h"
 #include "runtime/convert.h"
@@ -21,6 +21,9 @@ StrVal musicName;
 void MovieUnavailable() { std::printf("PLAYMOVIE + LOOPMOVIE only on Win32\n"); }
 
 }  // namespace
+
+// SDL_mixer repeats the piece by itself: nothing to restart.
+void RunMusicCheck() {}
 
 void StopMusic() {
   engine.musicVolume = -1.0;

@@ -6,7 +6,7 @@
 
 #include "handheld/sound/sound_device.h"
 #include "handheld/sound/sound_objects.h"
-#include "media/desktop/sound_commands.h"
+#include "media/commands/sound_commands.h"
 #include "runtime/archive.h"
 #include "runtime/convert.h"
 #include "runtime/engine_state.h"

@@ -4,7 +4,7 @@
 
 #include "input_device.h"
 #include "media/commands/line_input_view.h"
-#include "music.h"
+#include "media/commands/music_commands.h"
 #include "platform/host.h"
 #include "renderer.h"
 #include "runtime/convert.h"

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 
+#include "media/commands/music_commands.h"
 #include "media/desktop/media_hooks.h"
 #include "media/desktop/media_window.h"
 #include "runtime/convert.h"

@@ -1,6 +1,6 @@
 // The sound effect commands: slot and channel numbers are checked against
 // the 256-slot table before use; the commands reach slots 0..127.
-#include "media/desktop/sound_commands.h"
+#include "media/commands/sound_commands.h"
 
 #include <algorithm>
 #include <cmath>

@@ -12,10 +12,10 @@
 #include <vector>
 
 #include "media/commands/input_commands.h"
+#include "media/commands/music_commands.h"
 #include "media/desktop/input_device.h"
 #include "media/desktop/media_hooks.h"
 #include "media/desktop/media_window.h"
-#include "media/desktop/music.h"
 #include "platform/host.h"
 #include "platform/testing/fake_clock.h"
 #include "platform/testing/fake_window_system.h"

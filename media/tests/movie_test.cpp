@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "gl_window.h"
+#include "media/commands/music_commands.h"
 #include "media/desktop/media_hooks.h"
 #include "media/desktop/movie_window.h"
-#include "media/desktop/music.h"
 #include "media/desktop/sound_device.h"
 #include "media/desktop/sound_mixer.h"
 #include "media/rgba_image.h"

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "media/commands/music_commands.h"
 #include "media/desktop/media_hooks.h"
 #include "media/desktop/media_window.h"
-#include "media/desktop/music.h"
 #include "media/desktop/music_window.h"
 #include "media/desktop/sound_device.h"
 #include "media/desktop/sound_mixer.h"

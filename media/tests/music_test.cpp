@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "media/commands/music_commands.h"
 #include "media/desktop/media_hooks.h"
 #include "media/desktop/media_window.h"
 #include "media/desktop/music.h"

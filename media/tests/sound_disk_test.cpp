@@ -5,8 +5,8 @@
 
 #include <cstdlib>
 
+#include "media/commands/sound_commands.h"
 #include "media/desktop/media_hooks.h"
-#include "media/desktop/sound_commands.h"
 #include "media/desktop/sound_device.h"
 #include "media/desktop/sound_slot.h"
 #include "media/tests/wav_builder.h"

@@ -4,8 +4,8 @@
 
 #include <cmath>
 
+#include "media/commands/sound_commands.h"
 #include "media/desktop/media_hooks.h"
-#include "media/desktop/sound_commands.h"
 #include "media/desktop/sound_device.h"
 #include "media/desktop/sound_mixer.h"
 #include "media/desktop/sound_slot.h"

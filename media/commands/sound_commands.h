@@ -1,5 +1,6 @@
 // The BASIC-facing sound effect commands over engine.soundSlots and
-// engine.soundDevice. Numbers are doubles, truncated toward zero.
+// engine.soundDevice; each program implements them over its own sound
+// (media/desktop/, handheld/sound/). Numbers are doubles, truncated toward zero.
 #pragma once
 
 #include "runtime/strval.h"
