@@ -246,7 +246,8 @@ TEST(SoundMixerStream, StartSeekStopAndFreeWhileDecoding) {
     wavtest::WavSpec layout;
     layout.channels = 2;
     layout.rate = 44100;
-    const std::string path = wavtest::WriteFile("stream.wav", wavtest::MakeWav(layout, wavtest::ConstantPcm16(9000, 2 * 44100 * 2)));
+    const std::string path =
+        wavtest::WriteFile("stream.wav", wavtest::MakeWav(layout, wavtest::ConstantPcm16(9000, 2 * 44100 * 2)));
     SoundMixer mixer(4);
     std::atomic<bool> mixing{true};
     std::thread audio([&] {
