@@ -173,6 +173,10 @@ std::vector<int16_t> MixUntilSound(SoundMixer& mixer, int frames) {
 // voice keeps its pace, the main thread's queries answer, and when the read
 // returns the sound goes on where the pace has got to. The gap is logged once.
 TEST(SoundMixerStream, MixingNeverWaitsOnARead) {
+    {
+        std::lock_guard<std::mutex> lock(logMutex);
+        logLines.clear();
+    }
     SetErrorLogSink(KeepLogLine);
     SoundMixer mixer(2);  // as on the output device: mixing never waits
     auto probe = std::make_shared<StreamProbe>();
