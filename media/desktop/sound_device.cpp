@@ -35,8 +35,6 @@ int32_t SoundDevice::CreateSoundDevice(WindowHandle w) {
 
 int32_t SoundDevice::CreateWithoutOutput() {
     if (mixer) return 1;
-    // Pulled by the caller, it waits for the streams' decoders, so what
-    // plays does not depend on how fast they run.
     mixer = new SoundMixer(kMixerVoices, true);
     ReadSoundCaps();
     return 1;

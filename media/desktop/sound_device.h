@@ -39,7 +39,8 @@ public:
     WindowHandle Window() const { return window; }
 
     // Tests: a device whose mixer is pulled by the caller instead of an
-    // output device, so what plays is deterministic.
+    // output device and waits for the streams' decoders, so what plays is
+    // deterministic.
     int32_t CreateWithoutOutput();
 
 private:
