@@ -209,8 +209,13 @@ TEST(PressState, EveryPressWaitsForTakePressWhoeverReadTheKey) {
     keys.Release(1);
     std::vector<bool> reads;
     for (uint32_t now = 100; now < 100 + 4 * kHold; now += kHold) {
-        EXPECT_TRUE(keys.Read(0, now));
-        reads.push_back(keys.Read(1, now));
+        // A wait loop: many reads of every key between two steps of time.
+        bool down = false;
+        for (int read = 0; read < platform::PressState<3>::kLoopHoldReads; ++read) {
+            EXPECT_TRUE(keys.Read(0, now));
+            down = keys.Read(1, now);
+        }
+        reads.push_back(down);
     }
     EXPECT_EQ(reads, (std::vector<bool>{true, false, false, false}));
     EXPECT_TRUE(keys.TakePress(1));
