@@ -19,6 +19,7 @@
 #include "runtime/runtime_unit.h"
 #include "archive_builder.h"
 #include "files_test_support.h"
+#include "byte_text.h"
 
 namespace {
 
@@ -37,16 +38,6 @@ std::string Dump(const IniFile& table) {
                    StrValCStr(table.sections[s].keys[k].value) + ";";
     }
     return out;
-}
-
-// A text of exactly these bytes, zero bytes included.
-StrVal Bytes(const std::string& bytes) {
-    StrVal s;
-    char* buffer = StrValBuffer(s, static_cast<int>(bytes.size()));
-    std::memcpy(buffer, bytes.data(), bytes.size());
-    buffer[bytes.size()] = 0;
-    s.length = static_cast<int32_t>(bytes.size());
-    return s;
 }
 
 IniFile LoadText(const std::string& text) {

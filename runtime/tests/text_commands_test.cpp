@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "runtime/strval_ops.h"
+#include "runtime/tests/byte_text.h"
 #include "runtime/tests/values_fatal.h"
 #include "runtime/text_commands.h"
 
@@ -97,16 +98,6 @@ StrVal ReplaceTextLiteral(const StrVal& text, const StrVal& search, const StrVal
         }
         scan = at + replacement.length;
     }
-}
-
-// A text of exactly these bytes, zero bytes included, with that length.
-StrVal Bytes(const std::string& bytes) {
-    StrVal s;
-    char* buffer = StrValBuffer(s, static_cast<int>(bytes.size()));
-    std::memcpy(buffer, bytes.data(), bytes.size());
-    buffer[bytes.size()] = 0;
-    s.length = static_cast<int32_t>(bytes.size());
-    return s;
 }
 
 std::string BytesOf(const StrVal& s) { return std::string(StrValCStr(s), static_cast<size_t>(s.length)); }
