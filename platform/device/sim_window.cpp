@@ -28,14 +28,7 @@ bool ShowsAWindow(const char* driver) {
 // Opens the window; with realOnly, refuses a driver that shows none before
 // it draws anything. False, with the reason, when there is no window.
 bool OpenScreen(bool realOnly, std::string& reason) {
-  // SDL 1.2 now and then fails to open an X display that is there (seen
-  // under Xvfb with many clients starting at once); a second try succeeds.
-  int initResult = -1;
-  for (int attempt = 0; attempt < 3 && initResult != 0; ++attempt) {
-    if (attempt > 0) SDL_Delay(50);
-    initResult = SDL_InitSubSystem(SDL_INIT_VIDEO);
-  }
-  if (initResult != 0) {
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     reason = SDL_GetError();
     return false;
   }
