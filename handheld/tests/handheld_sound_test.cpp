@@ -53,6 +53,11 @@ void WriteWave(const std::string& path, uint32_t frames) {
 class HandheldSound : public card_test::CardTest {
  protected:
   void SetUp() override {
+    // Some cases name an audio driver that does not exist; the next case
+    // gets the driver the run was started with.
+    const char* driver = getenv("SDL_AUDIODRIVER");
+    hadDriver = driver != nullptr;
+    if (driver) audioDriver = driver;
     CardTest::SetUp();
     engine.mediaArchive = CreateArchiveReader();
     engine.musicArchive = CreateArchiveReader();
@@ -66,7 +71,15 @@ class HandheldSound : public card_test::CardTest {
     DestroyArchiveReader(engine.mediaArchive);
     DestroyArchiveReader(engine.musicArchive);
     engine.mediaArchive = engine.musicArchive = nullptr;
+    RestoreAudioDriver();
     CardTest::TearDown();
+  }
+  void RestoreAudioDriver() {
+    if (hadDriver) {
+      setenv("SDL_AUDIODRIVER", audioDriver.c_str(), 1);
+    } else {
+      unsetenv("SDL_AUDIODRIVER");
+    }
   }
   double Load(const char* name, double slot) {
     StrVal file(name);
@@ -80,6 +93,9 @@ class HandheldSound : public card_test::CardTest {
     PlayMusic(StrVal(name));
     return testing::internal::GetCapturedStdout();
   }
+
+  bool hadDriver = false;
+  std::string audioDriver;
 };
 
 TEST_F(HandheldSound, TheDeviceOpensWithTheHandheldsSettings) {
@@ -213,6 +229,40 @@ TEST_F(HandheldSound, ADeviceWithoutOutputStaysSilent) {
   EXPECT_EQ(-1.0, PlaySoundEffect(0, 0, 1));
   EXPECT_EQ(0.0, IsSoundPlaying(0));
   StopAllSounds();
+}
+
+// An open that found no driver leaves nothing behind: with the driver back,
+// the next device opens.
+TEST_F(HandheldSound, AnOutputOpensAfterAnOpenThatFoundNoDriver) {
+  setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
+  CreateSoundObjects();
+  DestroySoundObjects();
+  RestoreAudioDriver();
+  CreateSoundObjects();
+  int frequency = 0;
+  uint16_t format = 0;
+  int channels = 0;
+  EXPECT_TRUE(mixer::QueryAudio(&frequency, &format, &channels));
+  ASSERT_EQ(1.0, Load("long.wav", 0));
+  EXPECT_GE(PlaySoundEffect(0, 0, 1), 0.0);
+}
+
+// SDL_mixer frees its channels when the output closes but keeps counting
+// them; an output that then fails to open again must not reach them.
+TEST_F(HandheldSound, AnOutputThatDoesNotOpenAgainAfterClosingStaysSilent) {
+  CreateSoundObjects();
+  ASSERT_EQ(1.0, Load("long.wav", 0));
+  ASSERT_GE(PlaySoundEffect(0, 0, 1), 0.0);
+  DestroySoundObjects();
+  setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
+  CreateSoundObjects();
+  EXPECT_EQ(0.0, IsSoundPlaying(0));
+  EXPECT_EQ(0.0, IsSoundPlaying(7));
+  EXPECT_EQ(0.0, Load("long.wav", 0));
+  EXPECT_EQ(-1.0, PlaySoundEffect(0, 0, 1));
+  StopAllSounds();
+  EXPECT_FALSE(mixer::Playing(mixer::kAllChannels));
+  EXPECT_EQ(0, mixer::ChannelVolume(mixer::kAllChannels, 100));
 }
 
 TEST_F(HandheldSound, ThereAreNoMovies) {

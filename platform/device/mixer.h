@@ -1,6 +1,7 @@
 // The handheld's sound output: SDL_mixer 1.2 behind a few plain functions,
 // so that the handheld code includes no SDL header. Channels are SDL_mixer's
-// (-1 = every channel, or the first free one when playing).
+// (-1 = every channel, or the first free one when playing); while the output
+// is closed there are none: nothing plays and a volume answers 0.
 #pragma once
 #include <cstdint>
 

@@ -14,8 +14,22 @@ struct Music {
   Mix_Music* music;
 };
 
+namespace {
+
+// SDL_mixer frees its channels when the output closes but keeps their count,
+// so the channel functions ask first whether the output is open.
+bool Opened() { return Mix_QuerySpec(nullptr, nullptr, nullptr) != 0; }
+
+}  // namespace
+
 bool OpenAudio(int frequency, uint16_t format, int channels, int chunkSamples) {
-  return Mix_OpenAudio(frequency, format, channels, chunkSamples) == 0;
+  const bool wasStarted = SDL_WasInit(SDL_INIT_AUDIO) != 0;
+  if (Mix_OpenAudio(frequency, format, channels, chunkSamples) == 0) return true;
+  // SDL starts its audio part even when no driver is found and only the
+  // closing of an open output stops it; stopped here, a later open looks
+  // for a driver again.
+  if (!wasStarted) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  return false;
 }
 
 void CloseAudio() { Mix_CloseAudio(); }
@@ -27,7 +41,7 @@ bool QueryAudio(int* frequency, uint16_t* format, int* channels) {
   return true;
 }
 
-int ChannelVolume(int channel, int volume) { return Mix_Volume(channel, volume); }
+int ChannelVolume(int channel, int volume) { return Opened() ? Mix_Volume(channel, volume) : 0; }
 
 Chunk* LoadChunk(const char* path) {
   SDL_RWops* stream = path ? SDL_RWFromFile(path, "rb") : nullptr;
@@ -45,11 +59,13 @@ void FreeChunk(Chunk* chunk) {
 
 int ChunkVolume(Chunk* chunk, int volume) { return chunk ? Mix_VolumeChunk(chunk->chunk, volume) : -1; }
 
-int PlayChunk(Chunk* chunk) { return chunk ? Mix_PlayChannelTimed(-1, chunk->chunk, 0, -1) : -1; }
+int PlayChunk(Chunk* chunk) { return chunk && Opened() ? Mix_PlayChannelTimed(-1, chunk->chunk, 0, -1) : -1; }
 
-bool Playing(int channel) { return Mix_Playing(channel) != 0; }
+bool Playing(int channel) { return Opened() && Mix_Playing(channel) != 0; }
 
-void Halt(int channel) { Mix_HaltChannel(channel); }
+void Halt(int channel) {
+  if (Opened()) Mix_HaltChannel(channel);
+}
 
 Music* LoadMusic(const char* path) {
   Mix_Music* music = path ? Mix_LoadMUS(path) : nullptr;
