@@ -123,7 +123,12 @@ protected:
     }
     void Start(Model model, bool withDevices = true) {
         UseModel(model);
-        if (withDevices) InstallInputNodes();
+        // Node registrations outlive the reset, so earlier cases may have left them.
+        if (withDevices) {
+            InstallInputNodes();
+        } else {
+            RemoveInputNodes();
+        }
         ::testing::internal::CaptureStdout();
         input.InitInput(0, 0, false);
         initOutput = ::testing::internal::GetCapturedStdout();

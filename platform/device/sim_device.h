@@ -24,6 +24,8 @@ class DeviceFile {
 // Opens a node; answers nullptr when the node is absent in the current model.
 using DeviceFileOpener = std::function<std::unique_ptr<DeviceFile>(int flags)>;
 void RegisterDeviceFile(const std::string& devicePath, DeviceFileOpener opener);
+// The path no longer opens a registered node; descriptors already open stay.
+void RemoveDeviceFile(const std::string& devicePath);
 
 // A range of 16-bit system registers with behaviour (the I2C controller);
 // offsets are relative to the system register window; endOffset is the

@@ -89,5 +89,8 @@ std::unique_ptr<DeviceFile> OpenTouchNode();
 // every presented frame. A second call registers the nodes again and
 // changes nothing else.
 void InstallInputNodes();
+// Removes the nodes again (registrations outlive simulation resets); the
+// I2C controller and the script stay.
+void RemoveInputNodes();
 
 }  // namespace device::sim

@@ -8,6 +8,12 @@
 
 namespace device::sim {
 
+namespace {
+
+const char* const kInputNodes[] = {"/dev/GPIO", "/dev/touchscreen/wm97xx", "/dev/batt", "/dev/mmsp2adc", "/dev/hda"};
+
+}  // namespace
+
 void InstallInputNodes() {
     RegisterDeviceFile("/dev/GPIO", [](int) { return OpenButtonNode(); });
     RegisterDeviceFile("/dev/touchscreen/wm97xx", [](int) {
@@ -24,6 +30,10 @@ void InstallInputNodes() {
     attached = true;
     AttachSystemRegisters(IdBusController::kFirstOffset, IdBusController::kEndOffset, &SimIdBus());
     AddPresentListener(ScriptPresented);
+}
+
+void RemoveInputNodes() {
+    for (const char* path : kInputNodes) RemoveDeviceFile(path);
 }
 
 }  // namespace device::sim

@@ -83,6 +83,8 @@ void RegisterDeviceFile(const std::string& devicePath, DeviceFileOpener opener) 
   State().openers[devicePath] = std::move(opener);
 }
 
+void RemoveDeviceFile(const std::string& devicePath) { State().openers.erase(devicePath); }
+
 }  // namespace device::sim
 
 namespace device {
