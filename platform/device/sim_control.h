@@ -71,8 +71,9 @@ std::vector<uint16_t> PhysicalPixels(uint32_t physical, int width, int height, i
 // Direct access to physical memory for tests; nullptr outside RAM.
 uint8_t* PhysicalPointer(uint32_t physical);
 // Called after every presentation with the new frame count (script runners,
-// button schedules).
-void AddPresentListener(std::function<void(int frameCount)> listener);
+// button schedules) until removed by the answered id; resets keep it.
+int AddPresentListener(std::function<void(int frameCount)> listener);
+void RemovePresentListener(int id);
 
 // One blitter operation as its registers held it when it was started.
 struct BlitRecord {

@@ -37,6 +37,8 @@ class RegisterRange {
   virtual void Write16(uint32_t offset, uint16_t value) = 0;
 };
 void AttachSystemRegisters(uint32_t firstOffset, uint32_t endOffset, RegisterRange* range);
+// The range's offsets are plain registers again.
+void DetachSystemRegisters(RegisterRange* range);
 
 // What the host's keyboard and mouse do in the device window, filled by the
 // window's event pump (which runs inside device reads on the main thread).

@@ -44,7 +44,8 @@ struct SimState {
   uint32_t shownAddress = 0;
   int frameCount = 0;
   std::vector<std::vector<uint16_t>> keptFrames;
-  std::vector<std::function<void(int)>> presentListeners;
+  std::vector<std::pair<int, std::function<void(int)>>> presentListeners;
+  int nextPresentListener = 1;
   // Blitter.
   uint32_t blitRegs[kBlitterSize / 4] = {};
   int blitBusy = 0;

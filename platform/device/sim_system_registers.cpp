@@ -48,7 +48,7 @@ void Present() {
     std::fill(kept.begin(), kept.end(), 0);
   }
   ++state.frameCount;
-  for (auto& listener : state.presentListeners) listener(state.frameCount);
+  for (auto& listener : state.presentListeners) listener.second(state.frameCount);
 }
 
 class SystemRegisters : public IoWindow {
@@ -110,6 +110,12 @@ void AttachSystemRegisters(uint32_t firstOffset, uint32_t endOffset, RegisterRan
   State().ranges.push_back(AttachedRange{firstOffset, endOffset, range});
 }
 
+void DetachSystemRegisters(RegisterRange* range) {
+  auto& ranges = State().ranges;
+  ranges.erase(std::remove_if(ranges.begin(), ranges.end(), [range](const AttachedRange& a) { return a.range == range; }),
+               ranges.end());
+}
+
 uint16_t Reg16(uint32_t offset) {
   return offset < kSystemRegistersSize ? State().regs[offset / 2] : 0;
 }
@@ -132,8 +138,17 @@ std::vector<uint16_t> Frame(int n) {
   return state.keptFrames[static_cast<size_t>(n) % state.keptFrames.size()];
 }
 
-void AddPresentListener(std::function<void(int frameCount)> listener) {
-  State().presentListeners.push_back(std::move(listener));
+int AddPresentListener(std::function<void(int frameCount)> listener) {
+  SimState& state = State();
+  const int id = state.nextPresentListener++;
+  state.presentListeners.emplace_back(id, std::move(listener));
+  return id;
+}
+
+void RemovePresentListener(int id) {
+  auto& listeners = State().presentListeners;
+  listeners.erase(std::remove_if(listeners.begin(), listeners.end(), [id](const auto& l) { return l.first == id; }),
+                  listeners.end());
 }
 
 }  // namespace device::sim

@@ -32,7 +32,11 @@ class SimCore : public ::testing::Test {
     memFd = device::Open("/dev/mem", O_RDWR);
     ASSERT_GE(memFd, 0);
   }
-  void TearDown() override { device::Close(memFd); }
+  void TearDown() override {
+    device::Close(memFd);
+    // Registrations outlive resets; this one points into its case's frame.
+    sim::RemoveDeviceFile("/dev/counter");
+  }
 
   host::ScratchFolder root{"spotwen-sim"};
   sim::SimConfig config;

@@ -22,6 +22,11 @@ namespace sim = device::sim;
 class SimHardware : public ::testing::Test {
  protected:
   void SetUp() override { Start(sim::SimConfig()); }
+  // Listeners and ranges outlive resets and point into the case's own frame.
+  void TearDown() override {
+    if (listener != 0) sim::RemovePresentListener(listener);
+    if (attached) sim::DetachSystemRegisters(attached);
+  }
   void Start(sim::SimConfig config) {
     config.root = root.Folder();
     sim::ResetSim(config);
@@ -53,6 +58,8 @@ class SimHardware : public ::testing::Test {
   }
 
   host::ScratchFolder root{"spotwen-hw"};
+  int listener = 0;
+  sim::RegisterRange* attached = nullptr;
   device::IoWindow* system = nullptr;
   device::IoWindow* blitter = nullptr;
 };
@@ -83,7 +90,7 @@ TEST_F(SimHardware, VerticalSyncRisesOncePerRefresh) {
 
 TEST_F(SimHardware, TheHighAddressHalfPresentsAFrame) {
   std::vector<int> heard;
-  sim::AddPresentListener([&heard](int count) { heard.push_back(count); });
+  listener = sim::AddPresentListener([&heard](int count) { heard.push_back(count); });
   Poke(0x3101000, 0x1111);
   Poke(0x3101000 + 153598, 0x2222);
   system->Write16(0x2912, 0x1000);
@@ -102,6 +109,11 @@ TEST_F(SimHardware, TheHighAddressHalfPresentsAFrame) {
   Show(0x3381000);
   EXPECT_EQ(heard, (std::vector<int>{1, 2}));
   EXPECT_TRUE(sim::Faults().empty());
+  // A removed listener hears no more frames.
+  sim::RemovePresentListener(listener);
+  listener = 0;
+  Show(0x3101000);
+  EXPECT_EQ(heard, (std::vector<int>{1, 2}));
 }
 
 TEST_F(SimHardware, OnlyTheLastFramesAreKept) {
@@ -133,20 +145,28 @@ class Recorder : public sim::RegisterRange {
 };
 
 TEST_F(SimHardware, AttachedRangesTakeTheirOffsets) {
+  // Clear of the I2C controller at 0xD00, which the input nodes attach for good.
   Recorder recorder;
-  sim::AttachSystemRegisters(0xD00, 0xD08, &recorder);
-  system->Write16(0xD00, 0xF0);
-  system->Write16(0xD06, 0xEF);
-  system->Write16(0xD08, 0x55);
-  EXPECT_EQ(system->Read16(0xD04), 0xD05);
-  EXPECT_EQ(system->Read16(0xD08), 0x55);
-  EXPECT_EQ(system->Read16(0xCFE), 0);
-  EXPECT_EQ(recorder.writes, (std::vector<std::pair<uint32_t, uint16_t>>{{0xD00, 0xF0}, {0xD06, 0xEF}}));
-  EXPECT_EQ(sim::Reg16(0xD00), 0);
+  sim::AttachSystemRegisters(0xE00, 0xE08, &recorder);
+  attached = &recorder;
+  system->Write16(0xE00, 0xF0);
+  system->Write16(0xE06, 0xEF);
+  system->Write16(0xE08, 0x55);
+  EXPECT_EQ(system->Read16(0xE04), 0xE05);
+  EXPECT_EQ(system->Read16(0xE08), 0x55);
+  EXPECT_EQ(system->Read16(0xDFE), 0);
+  EXPECT_EQ(recorder.writes, (std::vector<std::pair<uint32_t, uint16_t>>{{0xE00, 0xF0}, {0xE06, 0xEF}}));
+  EXPECT_EQ(sim::Reg16(0xE00), 0);
   // Bad offsets are faults and change nothing.
   system->Write16(0x10000, 1);
   system->Read16(0x1181);
   EXPECT_EQ(sim::Faults().size(), 2u);
+  // Detached, the offsets are plain registers.
+  sim::DetachSystemRegisters(&recorder);
+  attached = nullptr;
+  system->Write16(0xE04, 0x77);
+  EXPECT_EQ(system->Read16(0xE04), 0x77);
+  EXPECT_EQ(recorder.writes.size(), 2u);
 }
 
 TEST_F(SimHardware, BlitterFillsAndCopiesByRasterOperation) {
