@@ -132,6 +132,8 @@ TEST(BatteryPlatformAnswers, IdentityFallsBackToTheDriveThenTheDefault) {
     SetDriveIdentity("");
     EXPECT_STREQ(StrValCStr(GetPlatformInfo(key)), "FA17ED");
     SetPlatformInfoOverride(nullptr);
+    // The controller outlives resets: later cases get a memory that answers.
+    SimIdBus().SetAnswerLimit(-1);
 }
 
 TEST(BatteryPlatformAnswers, OtherKeys) {

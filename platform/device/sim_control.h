@@ -51,8 +51,9 @@ struct SimConfig {
 // SPOTWEN_SIM_WINDOW (1 shows the window).
 SimConfig ConfigFromEnvironment();
 // Starts the simulation afresh: physical memory zeroed, registers at their
-// power-on values, logs, frames and faults empty, the clock at its epoch.
-// Registered device files and register ranges and open descriptors stay.
+// power-on values, logs, frames and faults empty, the clock at its epoch, no
+// button or touch held, no input script or frame dumps.
+// Registered device files, register ranges, listeners and open descriptors stay.
 // Without a call the simulation starts from ConfigFromEnvironment().
 void ResetSim(const SimConfig& config);
 const SimConfig& CurrentConfig();

@@ -8,6 +8,8 @@
 #include <cstring>
 #include <string>
 
+#include "platform/device/sim_frame_dump.h"
+#include "platform/device/sim_input.h"
 #include "platform/device/sim_internal.h"
 
 namespace device::sim {
@@ -56,6 +58,13 @@ void Start(SimState& state, const SimConfig& config) {
   state.shellLog.clear();
   state.execLog.clear();
   state.hostInput = HostInput();
+  // The buttons, touch and script of the run before must not reach this one.
+  SetTestButtons(0);
+  ReleaseTestTouch();
+  SetButtonReadBytes(4);
+  SetTouchIdleReadsNothing(false);
+  LoadInputScript("", nullptr);
+  LoadFrameDumps("", "", nullptr);
   state.keptFrames.assign(static_cast<size_t>(state.config.keptFrames),
                           std::vector<uint16_t>(kScreenWidth * kScreenHeight, 0));
   ResetSystemRegisters();

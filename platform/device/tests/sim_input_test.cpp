@@ -6,15 +6,32 @@
 
 #include <cstring>
 
+#include <unistd.h>
+
+#include "platform/device/sim_frame_dump.h"
 #include "platform/device/sim_id_bus.h"
 #include "platform/device/sim_input.h"
 #include "platform/device/sim_power.h"
 #include "platform/device/device_io.h"
 #include "platform/device/sim_control.h"
+#include "platform/testing/scratch_folder.h"
 
 namespace {
 
 using namespace device::sim;
+
+// Each case starts from a fresh simulation, without the buttons, touch and
+// script an earlier case left.
+class FreshSim : public ::testing::Test {
+protected:
+    void SetUp() override { ResetSim(SimConfig()); }
+};
+using SimInputButtons = FreshSim;
+using SimInputTouch = FreshSim;
+using SimInputScript = FreshSim;
+using SimInputIdBus = FreshSim;
+using SimInputInstall = FreshSim;
+using SimInputReset = FreshSim;
 
 uint32_t ReadWord(DeviceFile& file, ssize_t* got = nullptr) {
     uint8_t bytes[4] = {};
@@ -23,7 +40,7 @@ uint32_t ReadWord(DeviceFile& file, ssize_t* got = nullptr) {
     return bytes[0] | (bytes[1] << 8) | (bytes[2] << 16) | (static_cast<uint32_t>(bytes[3]) << 24);
 }
 
-TEST(SimInputButtons, WindowKeysMapOntoButtons) {
+TEST_F(SimInputButtons, WindowKeysMapOntoButtons) {
     const struct {
         int key;
         uint32_t buttons;
@@ -44,7 +61,7 @@ TEST(SimInputButtons, WindowKeysMapOntoButtons) {
     EXPECT_EQ(HostButtons(closing), kSimVolumeUp | kSimVolumeDown);
 }
 
-TEST(SimInputButtons, ReadGivesTheWordOfAllSources) {
+TEST_F(SimInputButtons, ReadGivesTheWordOfAllSources) {
     auto node = OpenButtonNode();
     EXPECT_EQ(ReadWord(*node), 0u);
     HostInput keys;
@@ -68,7 +85,7 @@ int Forward(int32_t scale, int32_t offset, uint16_t raw) {
     return static_cast<int>((static_cast<int64_t>(scale) * raw + offset) >> 16);
 }
 
-TEST(SimInputTouch, RawReadingsMapBackToEveryPixel) {
+TEST_F(SimInputTouch, RawReadingsMapBackToEveryPixel) {
     const SimCalibration calibrations[] = {
         SimCalibration{},
         {-5000, 0, 22000000, 0, 3000, -1000000, 65536},
@@ -81,7 +98,7 @@ TEST(SimInputTouch, RawReadingsMapBackToEveryPixel) {
     EXPECT_EQ(RawForPixel(0, 100, 5), 0);  // a zero scale has no inverse
 }
 
-TEST(SimInputTouch, SamplesWhilePressedAndIdle) {
+TEST_F(SimInputTouch, SamplesWhilePressedAndIdle) {
     auto node = OpenTouchNode();
     uint8_t sample[16];
     std::memset(sample, 0xAA, sizeof sample);
@@ -111,7 +128,7 @@ TEST(SimInputTouch, SamplesWhilePressedAndIdle) {
     EXPECT_EQ(node->Read(sample, sizeof sample), -1);
 }
 
-TEST(SimInputScript, ButtonAndTouchEventsByFrame) {
+TEST_F(SimInputScript, ButtonAndTouchEventsByFrame) {
     const char* script =
         "# F200, held buttons\n"
         "\n"
@@ -156,7 +173,41 @@ TEST(SimInputScript, ButtonAndTouchEventsByFrame) {
     EXPECT_EQ(error, "line 4: at 4 relase A");
 }
 
-TEST(SimInputIdBus, OnlyTheIdentityMemoryAnswers) {
+TEST_F(SimInputReset, AResetLetsGoOfEveryInputAndTheScript) {
+    host::ScratchFolder folder{"spotwen-reset"};
+    const std::string dump = folder.Folder() + "/shot.png";
+    SetTestButtons(kSimA);
+    SetButtonReadBytes(1);
+    SetTestTouch(10, 10);
+    SetTouchIdleReadsNothing(true);
+    ASSERT_TRUE(LoadInputScript("at 0 press B\nat 0 touch 5 5\nat 1 press X\n", nullptr));
+    ASSERT_TRUE(LoadFrameDumps("at 0 dump shot.png\n", folder.Folder(), nullptr));
+    RunInputScriptTo(0);
+    ScriptButtonsRead();
+
+    ResetSim(SimConfig());
+    int x = 0, y = 0;
+    EXPECT_EQ(CurrentButtonWord(), 0u);
+    EXPECT_FALSE(CurrentTouch(x, y));
+    EXPECT_EQ(ScriptFrame(), 0u);
+    RunInputScriptTo(5);
+    EXPECT_EQ(CurrentButtonWord(), 0u);
+    ssize_t got = 0;
+    ReadWord(*OpenButtonNode(), &got);
+    EXPECT_EQ(got, 4);
+    uint8_t sample[16];
+    EXPECT_EQ(OpenTouchNode()->Read(sample, sizeof sample), 16);
+    EXPECT_EQ(sample[0] | sample[1], 0);  // no pressure
+    // A frame presented now writes no dump of the script before.
+    device::IoWindow* registers = device::MapRegisters(device::Open("/dev/mem", 2), 0xC0000000u, 0x10000);
+    ASSERT_NE(registers, nullptr);
+    registers->Write16(0x2912, 0x1000);
+    registers->Write16(0x2914, 0x0310);
+    RunFrameDumps();
+    EXPECT_NE(access(dump.c_str(), F_OK), 0);
+}
+
+TEST_F(SimInputIdBus, OnlyTheIdentityMemoryAnswers) {
     IdBusController bus;
     bus.Write16(0xD06, 0xA2);  // nobody at this address
     bus.Write16(0xD02, 0xF0);
@@ -175,7 +226,7 @@ TEST(SimInputIdBus, OnlyTheIdentityMemoryAnswers) {
     EXPECT_EQ(bus.BusLog().size(), 8u);
 }
 
-TEST(SimInputInstall, NodesFollowTheModel) {
+TEST_F(SimInputInstall, NodesFollowTheModel) {
     InstallInputNodes();
     const struct {
         Model model;
@@ -197,8 +248,11 @@ TEST(SimInputInstall, NodesFollowTheModel) {
     }
     SetDriveIdentity("DRIVE");
     EXPECT_GE(device::Open("/dev/hda", 0), 0);
+    SetDriveIdentity("");  // the drive outlives resets; later cases have none
 
-    // The identity bus sits in the system registers.
+    // The identity bus sits in the system registers (its log holds every
+    // earlier case's writes too).
+    SimIdBus().ClearBusLog();
     device::IoWindow* registers = device::MapRegisters(device::Open("/dev/mem", 2), 0xC0000000u, 0x10000);
     ASSERT_NE(registers, nullptr);
     registers->Write16(0xD06, 0xA0);
@@ -211,7 +265,7 @@ TEST(SimInputInstall, NodesFollowTheModel) {
 
 namespace {
 
-TEST(SimInputScript, RunsOnPresentedFrames) {
+TEST_F(SimInputScript, RunsOnPresentedFrames) {
     InstallInputNodes();
     ASSERT_TRUE(LoadInputScript("at 2 press B\nat 3 release B\n", nullptr));
     device::IoWindow* registers = device::MapRegisters(device::Open("/dev/mem", 2), 0xC0000000u, 0x10000);

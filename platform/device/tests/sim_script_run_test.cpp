@@ -41,7 +41,10 @@ void StartIn(const std::string& folder) {
     config.root = folder;
     ResetSim(config);
     InstallInputNodes();
-    AddScriptFrameListener([](uint32_t) { RunFrameDumps(); });
+    // Listeners outlive resets: one is enough for every case.
+    static bool listening = false;
+    if (!listening) AddScriptFrameListener([](uint32_t) { RunFrameDumps(); });
+    listening = true;
 }
 
 TEST(SimScriptWaiting, ButtonReadsWithoutFramesMoveTheScriptByDeviceTime) {
