@@ -112,11 +112,14 @@ pid_t StartPrivateDisplay() {
     return 0;
 }
 
-// One test case, so that its two windows never compete for the focus.
-TEST(InputXdotool, KeyAndClickReachTheEngine) {
-    if (!CanDriveX()) GTEST_SKIP() << "needs Xvfb and xdotool";
-    pid_t display = StartPrivateDisplay();
-    ASSERT_NE(display, 0) << "no private X display";
+// The window system connects to a display once per process, and cases run
+// before this one may have connected it to the run's display. So the engine
+// part runs in a fresh process of this program, limited to this case, with
+// this variable set and DISPLAY naming the private display.
+constexpr char kChildVariable[] = "SPOTWEN_INPUTX_CHILD";
+
+// The case itself, in the fresh process.
+void DriveTheEngine() {
     EXPECT_TRUE(RealProgramEndsOnEscape()) << "spotwen_desktop is not built next to the tests";
 
     const host::ScratchFolder scratch("inputx");
@@ -151,7 +154,37 @@ TEST(InputXdotool, KeyAndClickReachTheEngine) {
     EXPECT_EQ(clickY, 30);
     EXPECT_TRUE(keyed);
     EngineShutdown();
+}
+
+// One test case, so that its two windows never compete for the focus.
+TEST(InputXdotool, KeyAndClickReachTheEngine) {
+    if (std::getenv(kChildVariable)) {
+        DriveTheEngine();
+        return;
+    }
+    if (!CanDriveX()) GTEST_SKIP() << "needs Xvfb and xdotool";
+    const char* runDisplay = std::getenv("DISPLAY");
+    const std::string savedDisplay = runDisplay ? runDisplay : "";
+    pid_t display = StartPrivateDisplay();
+    ASSERT_NE(display, 0) << "no private X display";
+    const std::string self = host::NativePath(host::ModuleFileName());
+    const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    const std::string filter = std::string("--gtest_filter=") + info->test_suite_name() + "." + info->name();
+    pid_t child = fork();
+    if (child == 0) {
+        setenv(kChildVariable, "1", 1);
+        execl(self.c_str(), self.c_str(), filter.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    const int result = child > 0 ? WaitExit(child, 120000) : -2;
+    if (result == -1) Stop(child);
     Stop(display);
+    if (runDisplay) {
+        setenv("DISPLAY", savedDisplay.c_str(), 1);
+    } else {
+        unsetenv("DISPLAY");
+    }
+    EXPECT_EQ(result, 0) << "the case failed in its own process (its output is above)";
 }
 
 }  // namespace
