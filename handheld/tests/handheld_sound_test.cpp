@@ -14,6 +14,7 @@
 #include "media/commands/music_commands.h"
 #include "media/commands/sound_commands.h"
 #include "platform/device/mixer.h"
+#include "platform/testing/saved_environment.h"
 #include "runtime/archive.h"
 #include "runtime/engine_state.h"
 
@@ -53,11 +54,6 @@ void WriteWave(const std::string& path, uint32_t frames) {
 class HandheldSound : public card_test::CardTest {
  protected:
   void SetUp() override {
-    // Some cases name an audio driver that does not exist; the next case
-    // gets the driver the run was started with.
-    const char* driver = getenv("SDL_AUDIODRIVER");
-    hadDriver = driver != nullptr;
-    if (driver) audioDriver = driver;
     CardTest::SetUp();
     engine.mediaArchive = CreateArchiveReader();
     engine.musicArchive = CreateArchiveReader();
@@ -71,14 +67,13 @@ class HandheldSound : public card_test::CardTest {
     DestroyArchiveReader(engine.mediaArchive);
     DestroyArchiveReader(engine.musicArchive);
     engine.mediaArchive = engine.musicArchive = nullptr;
-    RestoreAudioDriver();
     CardTest::TearDown();
   }
   void RestoreAudioDriver() {
-    if (hadDriver) {
-      setenv("SDL_AUDIODRIVER", audioDriver.c_str(), 1);
-    } else {
+    if (audioDriver.empty()) {
       unsetenv("SDL_AUDIODRIVER");
+    } else {
+      setenv("SDL_AUDIODRIVER", audioDriver.c_str(), 1);
     }
   }
   double Load(const char* name, double slot) {
@@ -94,8 +89,10 @@ class HandheldSound : public card_test::CardTest {
     return testing::internal::GetCapturedStdout();
   }
 
-  bool hadDriver = false;
-  std::string audioDriver;
+  // Some cases name an audio driver that does not exist; the next case gets
+  // the driver the run was started with.
+  host::SavedEnvironment environment{"SDL_AUDIODRIVER"};
+  const std::string audioDriver = getenv("SDL_AUDIODRIVER") ? getenv("SDL_AUDIODRIVER") : "";
 };
 
 TEST_F(HandheldSound, TheDeviceOpensWithTheHandheldsSettings) {

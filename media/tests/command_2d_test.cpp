@@ -20,6 +20,7 @@
 #include "media/rgba_image.h"
 #include "platform/host.h"
 #include "platform/testing/fake_clock.h"
+#include "platform/testing/saved_environment.h"
 #include "runtime/archive.h"
 #include "runtime/engine_state.h"
 #include "runtime/error_log.h"
@@ -63,6 +64,7 @@ protected:
         return std::string(bytes.begin(), bytes.end());
     }
 
+    host::SavedEnvironment environment_{"TMPDIR"};
     std::string temp_;
 };
 

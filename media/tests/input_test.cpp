@@ -19,6 +19,7 @@
 #include "platform/host.h"
 #include "platform/testing/fake_clock.h"
 #include "platform/testing/fake_window_system.h"
+#include "platform/testing/saved_environment.h"
 #include "platform/testing/scratch_folder.h"
 #include "runtime/engine_state.h"
 #include "runtime/error_log.h"
@@ -67,6 +68,7 @@ protected:
         }
     }
 
+    host::SavedEnvironment environment_{"TMPDIR"};
     host::ScratchFolder scratch_{"input"};
     std::string folder_;
     platform::FakeWindowSystem windows_;

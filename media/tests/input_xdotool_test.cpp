@@ -14,6 +14,7 @@
 #include "media/commands/input_commands.h"
 #include "platform/desktop/sdl_window_system.h"
 #include "platform/host.h"
+#include "platform/testing/saved_environment.h"
 #include "platform/testing/scratch_folder.h"
 #include "runtime/engine_state.h"
 #include "runtime/errors.h"
@@ -163,8 +164,7 @@ TEST(InputXdotool, KeyAndClickReachTheEngine) {
         return;
     }
     if (!CanDriveX()) GTEST_SKIP() << "needs Xvfb and xdotool";
-    const char* runDisplay = std::getenv("DISPLAY");
-    const std::string savedDisplay = runDisplay ? runDisplay : "";
+    const host::SavedEnvironment environment{"DISPLAY"};
     pid_t display = StartPrivateDisplay();
     ASSERT_NE(display, 0) << "no private X display";
     const std::string self = host::NativePath(host::ModuleFileName());
@@ -179,11 +179,6 @@ TEST(InputXdotool, KeyAndClickReachTheEngine) {
     const int result = child > 0 ? WaitExit(child, 120000) : -2;
     if (result == -1) Stop(child);
     Stop(display);
-    if (runDisplay) {
-        setenv("DISPLAY", savedDisplay.c_str(), 1);
-    } else {
-        unsetenv("DISPLAY");
-    }
     EXPECT_EQ(result, 0) << "the case failed in its own process (its output is above)";
 }
 

@@ -11,6 +11,7 @@
 #include "media/desktop/sound_slot.h"
 #include "media/tests/wav_builder.h"
 #include "media/wav_file.h"
+#include "platform/testing/saved_environment.h"
 #include "runtime/engine_state.h"
 
 using namespace wavtest;
@@ -47,6 +48,7 @@ bool WaitUntilSilent(double channel) {
 
 TEST(SoundDiskOutput, PlayedLevelsBusyVoiceAndStopReachTheOutput) {
     const std::string output = TempDir() + "played.raw";
+    const host::SavedEnvironment environment{"SDL_AUDIODRIVER", "SDL_DISKAUDIOFILE"};
     setenv("SDL_AUDIODRIVER", "disk", 1);
     setenv("SDL_DISKAUDIOFILE", output.c_str(), 1);
     ResetMediaHooks();

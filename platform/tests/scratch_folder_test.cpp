@@ -12,6 +12,7 @@
 #include <fstream>
 #include <string>
 
+#include "platform/testing/saved_environment.h"
 #include "platform/testing/scratch_folder.h"
 
 namespace {
@@ -85,6 +86,20 @@ TEST(ScratchFolder, StaysUnderTheStartTemporaryFolderWhenATestMovesTmpdir) {
     EXPECT_EQ(fs::path(second.Folder()).parent_path(), fs::path(first).parent_path());
     if (started) setenv("TMPDIR", started, 1);
     else unsetenv("TMPDIR");
+}
+
+TEST(SavedEnvironment, PutsBackChangedValuesAndUnsetsNewOnes) {
+    setenv("SPOTWEN_SAVED_A", "first", 1);
+    unsetenv("SPOTWEN_SAVED_B");
+    {
+        const host::SavedEnvironment environment{"SPOTWEN_SAVED_A", "SPOTWEN_SAVED_B"};
+        setenv("SPOTWEN_SAVED_A", "changed", 1);
+        setenv("SPOTWEN_SAVED_B", "new", 1);
+    }
+    ASSERT_NE(std::getenv("SPOTWEN_SAVED_A"), nullptr);
+    EXPECT_STREQ(std::getenv("SPOTWEN_SAVED_A"), "first");
+    EXPECT_EQ(std::getenv("SPOTWEN_SAVED_B"), nullptr);
+    unsetenv("SPOTWEN_SAVED_A");
 }
 
 }  // namespace

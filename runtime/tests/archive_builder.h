@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/testing/saved_environment.h"
 #include "platform/testing/scratch_folder.h"
 #include "runtime/archive_pack.h"
 
@@ -141,6 +142,7 @@ public:
     const std::string& Temp() const { return temp_; }  // with trailing '/'
 
 private:
+    host::SavedEnvironment environment_{"TMPDIR"};
     host::ScratchFolder root_{"archive-test"};
     const std::string temp_ = root_.Folder() + "/tmp/";
 };

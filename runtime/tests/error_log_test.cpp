@@ -8,6 +8,7 @@
 #include <sstream>
 #include <string>
 
+#include "platform/testing/saved_environment.h"
 #include "platform/testing/scratch_folder.h"
 #include "runtime/error_log.h"
 
@@ -28,6 +29,7 @@ protected:
         text << in.rdbuf();
         return text.str();
     }
+    host::SavedEnvironment environment_{"TMPDIR"};
     host::ScratchFolder scratch_{"errorlog"};
     std::string folder_;
 };

@@ -12,6 +12,7 @@
 #include <sstream>
 #include <string>
 
+#include "platform/testing/saved_environment.h"
 #include "platform/testing/scratch_folder.h"
 #include "runtime/engine_state.h"
 #include "runtime/errors.h"
@@ -51,6 +52,7 @@ protected:
     void TearDown() override {
         SetProgramEndHandler(nullptr);
     }
+    host::SavedEnvironment environment_{"TMPDIR", "PATH"};
     host::ScratchFolder scratch_{"files-test", host::ScratchFolder::Enter::kYes};
     const std::string folder_ = scratch_.Folder();
 };

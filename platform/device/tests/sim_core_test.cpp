@@ -18,6 +18,7 @@
 #include "platform/device/device_io.h"
 #include "platform/device/sim_control.h"
 #include "platform/device/sim_device.h"
+#include "platform/testing/saved_environment.h"
 #include "platform/testing/scratch_folder.h"
 
 namespace {
@@ -250,6 +251,8 @@ TEST_F(SimCore, RealClockFollowsTheHost) {
 }
 
 TEST(SimConfigTest, EnvironmentChoosesRootModelClockAndWindow) {
+  const host::SavedEnvironment environment{"SPOTWEN_SIM_ROOT", "SPOTWEN_SIM_MODEL", "SPOTWEN_SIM_CLOCK",
+                                           "SPOTWEN_SIM_WINDOW"};
   setenv("SPOTWEN_SIM_ROOT", "/tmp/some-root", 1);
   setenv("SPOTWEN_SIM_MODEL", "F100", 1);
   unsetenv("SPOTWEN_SIM_CLOCK");
