@@ -2,6 +2,8 @@
 // the port rule and the address list.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "net/net_commands.h"
 #include "net/net_message.h"
 #include "net/tests/net_test_util.h"
@@ -33,8 +35,15 @@ protected:
     uint16_t port = 0;
 };
 
+// The last sender belongs to the program and outlives sessions, so "0 before
+// any message" holds only in a fresh program: the check runs in a new process
+// of this test program that runs only this case.
+TEST(NetLastSender, IsZeroBeforeAnyMessageOfTheProgram) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(std::exit(Text(GetLastSender()) == "0" ? 0 : 1), ::testing::ExitedWithCode(0), "");
+}
+
 TEST_F(NetHost, PlayersTextsAndRequestsRoundTrip) {
-    EXPECT_EQ(Text(GetLastSender()), "0");
     EXPECT_EQ(Text(AddLocalPeer("a")), "101");
     EXPECT_EQ(Text(AddLocalPeer("b")), "102");
     EXPECT_EQ(SendTextMessage("101", "102", "hi"), 1);
