@@ -13,6 +13,13 @@
 
 namespace {
 
+// The slot being built belongs to the engine, not to a Rainbows3D: each case
+// starts with no object open, whatever the case before it left open.
+class BuiltObjectProtocol : public ::testing::Test {
+protected:
+    void SetUp() override { currentBuildSlot = -1; }
+};
+
 struct Vec {
     float x, y, z;
 };
@@ -88,7 +95,7 @@ TEST(BuiltObjectCube, SmoothingModes) {
     for (int32_t i = 0; i < none.packedVertices.Count(); ++i) EXPECT_EQ(0, none.packedVertices[i].normalIndex);
 }
 
-TEST(BuiltObjectProtocol, VertexCountsAndOrder) {
+TEST_F(BuiltObjectProtocol, VertexCountsAndOrder) {
     struct Step {
         char op;  // n new (type in value), b begin run (type), v vertex
         int type;
@@ -128,7 +135,7 @@ TEST(BuiltObjectProtocol, VertexCountsAndOrder) {
     }
 }
 
-TEST(BuiltObjectProtocol, NothingHappensWithoutAnOpenObject) {
+TEST_F(BuiltObjectProtocol, NothingHappensWithoutAnOpenObject) {
     Rainbows3D r3d(nullptr);
     r3d.AddObjectVertex(1, 2, 3, 0, 0, 0);
     r3d.BeginPrimitive(0);
@@ -146,7 +153,7 @@ TEST(BuiltObjectProtocol, NothingHappensWithoutAnOpenObject) {
 std::vector<uint32_t> releasedTextures;
 void RecordTextures(int32_t count, const uint32_t* names) { releasedTextures.assign(names, names + count); }
 
-TEST(BuiltObjectProtocol, NewObjectOnAModelSlotDropsItsTextures) {
+TEST_F(BuiltObjectProtocol, NewObjectOnAModelSlotDropsItsTextures) {
     releasedTextures.clear();
     meshGpuHooks.releaseTextures = RecordTextures;
     Rainbows3D r3d(nullptr);
@@ -168,7 +175,7 @@ TEST(BuiltObjectProtocol, NewObjectOnAModelSlotDropsItsTextures) {
 // With more distinct colours than a one-byte index reaches, every kind of run
 // still keeps its own marker: the runs after the colours expand as what they
 // are.
-TEST(BuiltObjectProtocol, RunsKeepTheirKindWhenTheColourTableIsFull) {
+TEST_F(BuiltObjectProtocol, RunsKeepTheirKindWhenTheColourTableIsFull) {
     struct Run {
         int32_t type;      // 0 list, 1 strip, 2 fan
         int32_t vertices;
@@ -203,7 +210,7 @@ TEST(BuiltObjectProtocol, RunsKeepTheirKindWhenTheColourTableIsFull) {
     }
 }
 
-TEST(BuiltObjectProtocol, RebuildingReusesStorage) {
+TEST_F(BuiltObjectProtocol, RebuildingReusesStorage) {
     Rainbows3D r3d(nullptr);
     BuildCube(r3d, 2);
     const MeshVertex* renderData = SubMesh(r3d, 2).frames[0].renderVertices.Data();
