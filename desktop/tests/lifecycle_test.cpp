@@ -19,6 +19,7 @@
 #include "platform/host.h"
 #include "platform/testing/fake_clock.h"
 #include "platform/testing/fake_window_system.h"
+#include "platform/testing/saved_environment.h"
 #include "platform/testing/scratch_folder.h"
 #include "runtime/engine_state.h"
 #include "runtime/error_log.h"
@@ -35,14 +36,25 @@ class LifecycleTest : public ::testing::Test {
 protected:
     void SetUp() override {
         folder_ = scratch_.Folder();
+        char* current = getcwd(nullptr, 0);
+        previousFolder_ = current ? current : "/";
+        std::free(current);
         setenv("TMPDIR", folder_.c_str(), 1);
         platform::SetWindowSystem(&windows_);
         clock_.stepPerRead = 10;  // time moves 10 microseconds per read
         host::SetClock(&clock_);
     }
+    // Each case ends the engine it started, so the next one starts from
+    // nothing and no objects are left behind: the 3D object, which a program
+    // keeps to its end, goes too. Start-up also changes the current folder.
     void TearDown() override {
+        EngineShutdown();
+        delete engine.rainbows3D;
+        engine.rainbows3D = nullptr;
+        SetProgramEndHandler(nullptr);
         host::SetClock(nullptr);
         platform::SetWindowSystem(nullptr);
+        ASSERT_EQ(chdir(previousFolder_.c_str()), 0);
     }
     void StartEngine() {
         EngineStartup(0, 0, "", 10, "Spotwen");
@@ -54,8 +66,10 @@ protected:
         text << in.rdbuf();
         return text.str();
     }
+    host::SavedEnvironment environment_{"TMPDIR"};
     host::ScratchFolder scratch_{"lifecycle"};
     std::string folder_;
+    std::string previousFolder_;
     platform::FakeWindowSystem windows_;
     host::FakeClock clock_;
 };

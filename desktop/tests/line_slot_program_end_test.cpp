@@ -11,6 +11,7 @@
 #include "platform/host.h"
 #include "platform/testing/fake_clock.h"
 #include "platform/testing/fake_window_system.h"
+#include "platform/testing/saved_environment.h"
 #include "platform/testing/scratch_folder.h"
 #include "runtime/errors.h"
 #include "runtime/ini_commands.h"
@@ -33,6 +34,7 @@ protected:
         host::SetClock(nullptr);
         platform::SetWindowSystem(nullptr);
     }
+    host::SavedEnvironment environment_{"TMPDIR"};
     host::ScratchFolder scratch_{"slotend"};
     std::string folder_;
     platform::FakeWindowSystem windows_;
