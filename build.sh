@@ -77,7 +77,7 @@ case "${1:-play}" in
     # block for an old glibc layout when it intercepts __tls_get_addr; the
     # leak checker's tracer then faults at exit. Leak checking stays on.
     ASAN_OPTIONS=abort_on_error=1:intercept_tls_get_addr=0 \
-      LSAN_OPTIONS=suppressions=$PWD/tools/lsan_suppressions.txt:intercept_tls_get_addr=0 \
+      LSAN_OPTIONS=suppressions=$PWD/tools/lsan_suppressions.txt:print_suppressions=0:intercept_tls_get_addr=0 \
       UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 run_tests build-sanitize
     run_thread_checked_tests
     ;;
