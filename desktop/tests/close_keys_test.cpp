@@ -3,11 +3,15 @@
 // whole, without frames, while another key is held, still ends the program.
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "desktop/desktop_lifecycle.h"
+#include "platform/host.h"
 #include "media/commands/input_commands.h"
 #include "platform/desktop/sdl_window_system.h"
 #include "platform/testing/scratch_folder.h"
@@ -26,10 +30,33 @@ constexpr uint8_t kF4 = 62;
 constexpr uint8_t kPageUp = 201;
 constexpr uint8_t kDown = 208;
 
+// The case opens a real GL window, and Mesa's threads stay for the rest of
+// the process; a later case's death-test child (a fork without them) hangs in
+// Mesa's exit handler joining them. So the case runs in a fresh process of
+// this program, limited to it and marked by this variable.
+constexpr char kChildVariable[] = "SPOTWEN_CLOSEKEYS_CHILD";
+
+// Runs the current case in a fresh process of this program: its exit status.
+int RunCaseInFreshProcess() {
+    const std::string self = host::NativePath(host::ModuleFileName());
+    const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    const std::string filter = std::string("--gtest_filter=") + info->test_suite_name() + "." + info->name();
+    const pid_t child = fork();
+    if (child == 0) {
+        setenv(kChildVariable, "1", 1);
+        execl(self.c_str(), self.c_str(), filter.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    int status = 0;
+    if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status)) return -1;
+    return WEXITSTATUS(status);
+}
+
 class CloseKeysTest : public ::testing::Test {
 protected:
     void SetUp() override {
         if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display: run under xvfb-run -a";
+        if (!std::getenv(kChildVariable)) return;
         setenv("TMPDIR", scratch_.Folder().c_str(), 1);
         platform::InstallSdlWindowSystem();
         EngineStartup(0, 0, "", 10, "SpotwenCloseKeys");
@@ -62,6 +89,10 @@ protected:
 };
 
 TEST_F(CloseKeysTest, ATapTakenByReadsWithoutFramesStillEndsTheProgram) {
+    if (!std::getenv(kChildVariable)) {
+        EXPECT_EQ(RunCaseInFreshProcess(), 0) << "the case failed in its own process (its output is above)";
+        return;
+    }
     struct Case {
         const char* name;
         std::vector<uint8_t> held;
