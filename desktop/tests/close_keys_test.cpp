@@ -4,16 +4,15 @@
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "desktop/desktop_lifecycle.h"
-#include "platform/host.h"
 #include "media/commands/input_commands.h"
 #include "platform/desktop/sdl_window_system.h"
+#include "platform/testing/fresh_process.h"
 #include "platform/testing/scratch_folder.h"
 #include "platform/window_system.h"
 #include "runtime/engine_state.h"
@@ -38,15 +37,7 @@ constexpr char kChildVariable[] = "SPOTWEN_CLOSEKEYS_CHILD";
 
 // Runs the current case in a fresh process of this program: its exit status.
 int RunCaseInFreshProcess() {
-    const std::string self = host::NativePath(host::ModuleFileName());
-    const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    const std::string filter = std::string("--gtest_filter=") + info->test_suite_name() + "." + info->name();
-    const pid_t child = fork();
-    if (child == 0) {
-        setenv(kChildVariable, "1", 1);
-        execl(self.c_str(), self.c_str(), filter.c_str(), static_cast<char*>(nullptr));
-        _exit(127);
-    }
+    const pid_t child = host::StartCaseInFreshProcess(kChildVariable);
     int status = 0;
     if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status)) return -1;
     return WEXITSTATUS(status);

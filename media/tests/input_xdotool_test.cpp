@@ -13,6 +13,7 @@
 
 #include "media/commands/input_commands.h"
 #include "platform/desktop/sdl_window_system.h"
+#include "platform/testing/fresh_process.h"
 #include "platform/host.h"
 #include "platform/testing/saved_environment.h"
 #include "platform/testing/scratch_folder.h"
@@ -167,15 +168,7 @@ TEST(InputXdotool, KeyAndClickReachTheEngine) {
     const host::SavedEnvironment environment{"DISPLAY"};
     pid_t display = StartPrivateDisplay();
     ASSERT_NE(display, 0) << "no private X display";
-    const std::string self = host::NativePath(host::ModuleFileName());
-    const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    const std::string filter = std::string("--gtest_filter=") + info->test_suite_name() + "." + info->name();
-    pid_t child = fork();
-    if (child == 0) {
-        setenv(kChildVariable, "1", 1);
-        execl(self.c_str(), self.c_str(), filter.c_str(), static_cast<char*>(nullptr));
-        _exit(127);
-    }
+    const pid_t child = host::StartCaseInFreshProcess(kChildVariable);
     const int result = child > 0 ? WaitExit(child, 120000) : -2;
     if (result == -1) Stop(child);
     Stop(display);
