@@ -1,18 +1,22 @@
-// The frame step's close keys over the SDL window system (under xvfb-run),
-// with key events injected: an Escape or F4 tap that a wait's key reads took
-// whole, without frames, while another key is held, still ends the program.
+// The frame step's close keys over the SDL window system, with key events
+// injected: an Escape or F4 tap that a wait's key reads took whole, without
+// frames, while another key is held, still ends the program.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
+#include <unistd.h>
 
+#include <atomic>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "desktop/desktop_lifecycle.h"
 #include "media/commands/input_commands.h"
 #include "platform/desktop/sdl_window_system.h"
 #include "platform/testing/fresh_process.h"
+#include "platform/testing/private_display.h"
 #include "platform/testing/scratch_folder.h"
 #include "platform/window_system.h"
 #include "runtime/engine_state.h"
@@ -29,37 +33,69 @@ constexpr uint8_t kF4 = 62;
 constexpr uint8_t kPageUp = 201;
 constexpr uint8_t kDown = 208;
 
-// The case opens a real GL window, and Mesa's threads stay for the rest of
-// the process; a later case's death-test child (a fork without them) hangs in
-// Mesa's exit handler joining them. So the case runs in a fresh process of
-// this program, limited to it and marked by this variable.
+// Each case runs in a fresh process of this program, limited to it and marked
+// by this variable, on an X display of its own:
+// - the case opens a real GL window, and Mesa's threads stay for the rest of
+//   the process; a later case's death-test child (a fork without them) hangs
+//   in Mesa's exit handler joining them;
+// - a window that another test opens on a shared display takes the keyboard
+//   focus, and the window that lost it lets go of every key it held.
 constexpr char kChildVariable[] = "SPOTWEN_CLOSEKEYS_CHILD";
 
-// Runs the current case in a fresh process of this program: its exit status.
-int RunCaseInFreshProcess() {
-    const pid_t child = host::StartCaseInFreshProcess(kChildVariable);
-    int status = 0;
-    if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status)) return -1;
-    return WEXITSTATUS(status);
-}
+// Start-up runs a frame step, which waits while the window is inactive; a
+// window that lost the focus then waits until something activates it again.
+constexpr int kStartupLimitSeconds = 30;
 
 class CloseKeysTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display: run under xvfb-run -a";
-        if (!std::getenv(kChildVariable)) return;
+        if (!std::getenv(kChildVariable)) {
+            if (std::system("command -v Xvfb >/dev/null 2>&1") != 0) GTEST_SKIP() << "needs Xvfb";
+            return;
+        }
         setenv("TMPDIR", scratch_.Folder().c_str(), 1);
         platform::InstallSdlWindowSystem();
-        EngineStartup(0, 0, "", 10, "SpotwenCloseKeys");
+        StartEngineWithinLimit();
         SetProgramEndHandler(ThrowOnEnd);
         ASSERT_NE(engine.inputDevice, nullptr) << "the window could not be made";
-        engine.pauseWhenInactive = 0;  // focus changes on the shared display must not pause
+        engine.pauseWhenInactive = 0;
         engine.escEndsProgram = 1;
     }
     void TearDown() override {
         if (engine.renderer) EngineShutdown();
         platform::SetWindowSystem(nullptr);
     }
+
+    // In the test's own process: runs the case in a fresh one on a display of
+    // its own and answers true; in that fresh process false, and the case runs.
+    bool RanInFreshProcess() {
+        if (std::getenv(kChildVariable)) return false;
+        const host::PrivateDisplay display;
+        EXPECT_TRUE(display.Ready()) << "no private X display: " << display.Problem();
+        if (display.Ready()) {
+            EXPECT_TRUE(host::RunCaseInFreshProcess(kChildVariable, 120));
+        }
+        return true;
+    }
+
+    // A start that cannot finish ends the process with the reason at once
+    // instead of running into the test's time limit.
+    static void StartEngineWithinLimit() {
+        std::atomic<bool> started{false};
+        std::thread watch([&started] {
+            for (int i = 0; i < kStartupLimitSeconds * 10 && !started; ++i) usleep(100 * 1000);
+            if (started) return;
+            std::fprintf(stderr, "start-up did not finish within %d s%s\n", kStartupLimitSeconds,
+                         engine.paused ? ": its window went inactive, and the frame step waits until it is active"
+                                       : "");
+            std::fflush(stderr);
+            _exit(3);
+        });
+        EngineStartup(0, 0, "", 10, "SpotwenCloseKeys");
+        started = true;
+        watch.join();
+    }
+
     void Push(uint8_t key, bool down) { ASSERT_TRUE(platform::PushKeyEvent(engine.mainWindow, key, down)); }
     // A wait without frames, as the game's volume keys wait for their key to
     // go up: reads the held key and the tapped one until the tap has been
@@ -80,10 +116,7 @@ protected:
 };
 
 TEST_F(CloseKeysTest, ATapTakenByReadsWithoutFramesStillEndsTheProgram) {
-    if (!std::getenv(kChildVariable)) {
-        EXPECT_EQ(RunCaseInFreshProcess(), 0) << "the case failed in its own process (its output is above)";
-        return;
-    }
+    if (RanInFreshProcess()) return;
     struct Case {
         const char* name;
         std::vector<uint8_t> held;

@@ -13,9 +13,9 @@
 
 #include "media/commands/input_commands.h"
 #include "platform/desktop/sdl_window_system.h"
-#include "platform/testing/fresh_process.h"
 #include "platform/host.h"
-#include "platform/testing/saved_environment.h"
+#include "platform/testing/fresh_process.h"
+#include "platform/testing/private_display.h"
 #include "platform/testing/scratch_folder.h"
 #include "runtime/engine_state.h"
 #include "runtime/errors.h"
@@ -42,12 +42,12 @@ pid_t Spawn(const std::string& command) {
 
 // Waits up to timeoutMs for the process; -1 when it is still running.
 int WaitExit(pid_t pid, int timeoutMs) {
-    for (int waited = 0; waited < timeoutMs; waited += 50) {
+    for (int waited = 0;; waited += 50) {
         int status = 0;
         if (waitpid(pid, &status, WNOHANG) == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : 128;
+        if (waited >= timeoutMs) return -1;
         usleep(50 * 1000);
     }
-    return -1;
 }
 
 void Stop(pid_t pid) {
@@ -55,63 +55,69 @@ void Stop(pid_t pid) {
     waitpid(pid, nullptr, 0);
 }
 
-// Escape ends the real program; true when it could be run.
-bool RealProgramEndsOnEscape() {
-    const std::string self = host::NativePath(host::ModuleFileName());
-    const std::string program = self.substr(0, self.rfind('/')) + "/../spotwen_desktop";
-    if (access(program.c_str(), X_OK) != 0) return false;
-    const host::ScratchFolder scratch("inputx");
-    const std::string folder = scratch.Folder();
-    const std::string output = folder + "/stdout.txt";
-    pid_t game = Spawn("cd " + folder + " && TMPDIR=" + folder + " SDL_AUDIODRIVER=dummy exec " + program + " >" +
-                       output);
-    // Escape during start-up would end the program before it is ready (its
-    // first frame step reads the keys), so drive it only after "Init OK".
-    const auto started = [&output] {
-        std::ifstream in(output);
+// The real program, started on the test's display and driven with xdotool
+// once it has printed "Init OK" (a key during start-up would reach its first
+// frame step before it is ready).
+class RealProgram {
+public:
+    RealProgram() : scratch_("inputx") {
+        const std::string self = host::NativePath(host::ModuleFileName());
+        const std::string program = self.substr(0, self.rfind('/')) + "/../spotwen_desktop";
+        if (access(program.c_str(), X_OK) != 0) return;
+        const std::string folder = scratch_.Folder();
+        output_ = folder + "/stdout.txt";
+        game_ = Spawn("cd " + folder + " && TMPDIR=" + folder + " SDL_AUDIODRIVER=dummy exec " + program + " >" +
+                      output_);
+        for (int waited = 0; waited < 30000 && !Printed("Init OK"); waited += 50) usleep(50 * 1000);
+    }
+    ~RealProgram() {
+        if (game_ > 0 && result_ < 0) Stop(game_);
+    }
+
+    bool Built() const { return game_ > 0; }
+    bool Printed(const std::string& line) const {
+        std::ifstream in(output_);
         std::stringstream text;
         text << in.rdbuf();
-        return text.str().find("Init OK") != std::string::npos;
-    };
-    for (int waited = 0; waited < 30000 && !started(); waited += 50) usleep(50 * 1000);
-    // Focus is set explicitly: without a window manager nothing else gives it.
+        return text.str().find(line) != std::string::npos;
+    }
+    // Focuses the program's window and runs the xdotool commands on it; true
+    // when xdotool ran them. Focus is set explicitly: without a window manager
+    // nothing else gives it.
+    bool Drive(const std::string& commands) {
+        pid_t driver = Spawn("timeout 20 xdotool search --sync --onlyvisible --name '^Spotwen$' windowfocus --sync " +
+                             commands + " 2>/dev/null");
+        const int result = WaitExit(driver, 25000);
+        if (result < 0) Stop(driver);
+        return result == 0;
+    }
+    // The program's exit code once it has ended within timeoutMs; -1 while it runs.
+    int WaitForEnd(int timeoutMs) {
+        if (result_ < 0) result_ = WaitExit(game_, timeoutMs);
+        return result_;
+    }
+
+private:
+    host::ScratchFolder scratch_;
+    std::string output_;
+    pid_t game_ = 0;
+    int result_ = -1;
+};
+
+// Escape ends the real program; true when it could be run.
+bool RealProgramEndsOnEscape() {
+    RealProgram program;
+    if (!program.Built()) return false;
+    EXPECT_TRUE(program.Printed("Init OK"));
     // xdotool may answer BadWindow when the window goes away under it (the
     // program ending on the Escape it just sent) or is still settling; what
     // counts is that the program ends. Drive it again while it still runs.
-    int gameResult = -1;
-    for (int attempt = 0; attempt < 3 && gameResult < 0; ++attempt) {
-        pid_t driver = Spawn("timeout 20 xdotool search --sync --onlyvisible --name '^Spotwen$' windowfocus --sync "
-                             "mousemove --window %1 100 80 click 1 sleep 0.3 key Escape 2>/dev/null");
-        if (WaitExit(driver, 25000) < 0) Stop(driver);
-        gameResult = WaitExit(game, 5000);
+    for (int attempt = 0; attempt < 3 && program.WaitForEnd(0) < 0; ++attempt) {
+        program.Drive("mousemove --window %1 100 80 click 1 sleep 0.3 key Escape");
+        program.WaitForEnd(5000);
     }
-    if (gameResult < 0) Stop(game);
-    EXPECT_EQ(gameResult, 0) << "the program did not end on Escape";
-    std::ifstream in(output);
-    std::stringstream text;
-    text << in.rdbuf();
-    EXPECT_NE(text.str().find("Init OK"), std::string::npos);
+    EXPECT_EQ(program.WaitForEnd(0), 0) << "the program did not end on Escape";
     return true;
-}
-
-// A display of this test's own, so that windows of tests running beside it
-// can neither take the focus nor match the window searches. Returns the X
-// server's process id, or 0 when none could be started.
-pid_t StartPrivateDisplay() {
-    const host::ScratchFolder scratch("inputx");
-    const std::string numberFile = scratch.Path("display");
-    pid_t server = Spawn("exec Xvfb -displayfd 1 -screen 0 640x480x24 -nolisten tcp >" + numberFile + " 2>/dev/null");
-    for (int waited = 0; waited < 10000; waited += 50) {
-        std::ifstream in(numberFile);
-        std::string number;
-        if (std::getline(in, number) && !number.empty()) {
-            setenv("DISPLAY", (":" + number).c_str(), 1);
-            return server;
-        }
-        usleep(50 * 1000);
-    }
-    Stop(server);
-    return 0;
 }
 
 // The window system connects to a display once per process, and cases run
@@ -165,14 +171,11 @@ TEST(InputXdotool, KeyAndClickReachTheEngine) {
         return;
     }
     if (!CanDriveX()) GTEST_SKIP() << "needs Xvfb and xdotool";
-    const host::SavedEnvironment environment{"DISPLAY"};
-    pid_t display = StartPrivateDisplay();
-    ASSERT_NE(display, 0) << "no private X display";
-    const pid_t child = host::StartCaseInFreshProcess(kChildVariable);
-    const int result = child > 0 ? WaitExit(child, 120000) : -2;
-    if (result == -1) Stop(child);
-    Stop(display);
-    EXPECT_EQ(result, 0) << "the case failed in its own process (its output is above)";
+    // A display of the test's own: windows of tests running beside it can
+    // neither take the focus nor match the window searches.
+    const host::PrivateDisplay display;
+    ASSERT_TRUE(display.Ready()) << "no private X display: " << display.Problem();
+    EXPECT_TRUE(host::RunCaseInFreshProcess(kChildVariable, 120));
 }
 
 }  // namespace
