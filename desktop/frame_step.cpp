@@ -78,9 +78,9 @@ void AdvanceFrame() {
         engine.inputDevice->newSample = 1;
         InputDevice& input = *engine.inputDevice;
         // A tap that the program's own key reads took since the last frame counts too.
-        const ClosePresses pressed = input.TakeClosePresses();
-        if (engine.escEndsProgram && (input.KeyDown(129) || input.KeyDown(1) || pressed.escape)) EndFromFrameStep();
-        if (input.CloseKeysDown(pressed)) EndFromFrameStep();
+        const bool escapePressed = input.TakeEscapePress();
+        if (engine.escEndsProgram && (input.KeyDown(129) || input.KeyDown(1) || escapePressed)) EndFromFrameStep();
+        if (input.TakeCloseChord()) EndFromFrameStep();
     }
 
     if (engine.rainbows3D) engine.rainbows3D->SetShadowPass(false);

@@ -149,6 +149,12 @@ public:
     // Whether the key was pressed since the last call for it, whatever
     // keyboard reads took the press in between; the press is forgotten.
     virtual bool TakeKeyPress(uint8_t /*scanCode*/) { return false; }
+    // Alt+F4 (left Alt, scan code 56, and F4, 62) as one chord: true when one
+    // of the two went down while the other was held, since the last call, or
+    // when both are held now. Judged as the keys arrive, so a chord let go
+    // before the call still counts, and a tap of one before a press of the
+    // other never does, whatever reads took the keys in between.
+    virtual bool TakeCloseChord() { return false; }
 
     // The input device layer. Without it (OpenInputDevices false) the engine
     // reads keys, the cursor and joysticks 0 and 1 through the plain calls

@@ -1,6 +1,7 @@
 // The frame step's close keys over the SDL window system, with key events
 // injected: an Escape or F4 tap that a wait's key reads took whole, without
-// frames, while another key is held, still ends the program.
+// frames, while another key is held, still ends the program; Alt+F4 is one
+// chord, judged as the keys arrive.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -8,6 +9,7 @@
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -152,6 +154,59 @@ TEST_F(CloseKeysTest, ATapTakenByReadsWithoutFramesStillEndsTheProgram) {
 
         for (uint8_t key : c.held) Push(key, false);
         for (int i = 0; i < 3; ++i) AdvanceFrame();
+    }
+}
+
+// Key changes in the order they reach the window system, then the frame step
+// that judges them. "alt+" and "f4-" press and let go; "frame" is a frame step
+// (which must not end the program); "wait" is a wait that reads both keys for
+// a while without frames, so the reads take every change.
+TEST_F(CloseKeysTest, AltF4IsOneChordJudgedAsTheKeysArrive) {
+    if (RanInFreshProcess()) return;
+    struct Case {
+        const char* keys;
+        bool ends;      // the next frame step ends the program
+        bool nextEnds;  // and the one after it, the keys left as they are
+    } cases[] = {
+        {"alt+ frame frame f4+ alt- f4-", true, false},  // a quick chord between two frame steps
+        {"f4+ frame alt+ f4- alt-", true, false},        // F4 first, then Alt
+        {"alt+ frame f4+", true, true},                  // held across frames
+        {"alt+ f4+ wait alt- f4- wait", true, false},    // a chord that a wait's reads took whole
+        {"alt+ alt- f4+", false, false},                 // Alt tapped, then F4 alone
+        {"alt+ frame alt- f4+ f4-", false, false},       // Alt held and let go, then F4 tapped
+        {"alt+ alt- wait f4+ f4- wait", false, false},   // both tapped, one after the other, in a wait
+        {"f4+ f4- alt+", false, false},                  // F4 tapped, then Alt alone
+    };
+    engine.escEndsProgram = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.keys);
+        std::istringstream steps(c.keys);
+        for (std::string step; steps >> step;) {
+            if (step == "frame") {
+                EXPECT_NO_THROW(AdvanceFrame()) << "before the chord was complete";
+            } else if (step == "wait") {
+                for (int pass = 0; pass < 20; ++pass) {
+                    ReadKeyState(kLeftAlt);
+                    ReadKeyState(kF4);
+                    SleepMs(5);
+                }
+            } else {
+                Push(step.compare(0, 3, "alt") == 0 ? kLeftAlt : kF4, step.back() == '+');
+            }
+        }
+        if (c.ends) {
+            EXPECT_THROW(AdvanceFrame(), ProgramEnded);
+        } else {
+            EXPECT_NO_THROW(AdvanceFrame());
+        }
+        if (c.nextEnds) {
+            EXPECT_THROW(AdvanceFrame(), ProgramEnded) << "both keys are still held";
+        } else {
+            EXPECT_NO_THROW(AdvanceFrame()) << "the request was taken";
+        }
+        Push(kLeftAlt, false);
+        Push(kF4, false);
+        for (int i = 0; i < 3; ++i) EXPECT_NO_THROW(AdvanceFrame());
     }
 }
 

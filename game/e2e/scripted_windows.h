@@ -45,6 +45,8 @@ public:
     bool ReadMouse(platform::MouseMotion* motion, uint32_t* buttons) override;
     bool GetCursorPosition(WindowHandle, int* x, int* y) override;
     void GetKeyboardState(uint8_t state[256]) override;
+    // The chord is both keys held as the frame step's poll left them.
+    bool TakeCloseChord() override { return (keys[56] & keys[62] & 0x80) != 0; }
     int KeyCharacter(uint8_t scanCode, bool shift) override { return inner->KeyCharacter(scanCode, shift); }
     int JoystickDeviceCount() override { return 0; }
     void SetCursorPosition(WindowHandle, int x, int y) override {

@@ -175,22 +175,19 @@ bool InputDevice::KeyDown(int32_t scanCode) {
     return Windows().AsyncKeyState(scanCodeTable[key]);
 }
 
-ClosePresses InputDevice::TakeClosePresses() {
-    ClosePresses pressed;
+bool InputDevice::TakeEscapePress() {
     // The plain key query already counts a press since the last query.
-    if (!hasKeyboard) return pressed;
+    if (!hasKeyboard) return false;
     platform::WindowSystem& windows = Windows();
-    // Every press is taken on each call, so none is left for a later frame.
+    // Both presses are taken on each call, so none is left for a later frame.
     const bool escape = windows.TakeKeyPress(1);
     const bool key129 = windows.TakeKeyPress(129);
-    pressed.escape = escape || key129;
-    pressed.alt = windows.TakeKeyPress(56);
-    pressed.f4 = windows.TakeKeyPress(62);
-    return pressed;
+    return escape || key129;
 }
 
-bool InputDevice::CloseKeysDown(const ClosePresses& pressed) {
-    return (pressed.alt || KeyDown(56)) && (pressed.f4 || KeyDown(62));
+bool InputDevice::TakeCloseChord() {
+    if (!hasKeyboard) return KeyDown(56) && KeyDown(62);
+    return Windows().TakeCloseChord();
 }
 
 void InputDevice::TakeCursorSample(MouseSample& sample) {

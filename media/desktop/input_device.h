@@ -25,13 +25,6 @@ constexpr int32_t kNoInputDevices = static_cast<int32_t>(0x8000000A);
 constexpr int32_t kKeyboardNotAcquired = static_cast<int32_t>(0x8000000B);
 constexpr int32_t kMouseSetupFailed = static_cast<int32_t>(0x8000000C);
 
-// Presses of the keys that end the program (see InputDevice::TakeClosePresses).
-struct ClosePresses {
-    bool escape = false;  // Escape or scan code 129
-    bool alt = false;     // left Alt
-    bool f4 = false;
-};
-
 class InputDevice {
 public:
     InputDevice();
@@ -46,14 +39,15 @@ public:
     // The key test on the state just polled: bit 7 of the key's byte, or the
     // plain key query through the scan-code table without a keyboard device.
     bool KeyDown(int32_t scanCode);
-    // Presses of the keys that end the program since the frame step last took
-    // them, whatever keyboard reads took them in between: a wait that reads
+    // Whether Escape (or scan code 129) was pressed since the frame step last
+    // asked, whatever keyboard reads took it in between: a wait that reads
     // keys without frames can take a whole tap before any frame sees it.
-    ClosePresses TakeClosePresses();
-    // Alt+F4 (left Alt and F4) on the state just polled, each key also when
-    // `pressed` holds its press: the keys that end the program wherever the
-    // engine reads the keyboard, whatever the ESC setting.
-    bool CloseKeysDown(const ClosePresses& pressed = ClosePresses());
+    bool TakeEscapePress();
+    // Alt+F4 (left Alt and F4), the keys that end the program wherever the
+    // engine reads the keyboard, whatever the ESC setting: the chord as the
+    // window system saw the keys arrive (kept until asked), or both keys down
+    // by the plain key query when there is no keyboard device.
+    bool TakeCloseChord();
 
     // 1, or 0 when the mouse device is lost and cannot be acquired again.
     uint8_t ReadMouseDevice(MouseSample& sample);

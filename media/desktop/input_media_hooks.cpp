@@ -10,7 +10,7 @@ bool TypedKey() { return engine.inputDevice && engine.inputDevice->TypedCharPend
 bool CloseKeys() {
     if (!engine.inputDevice) return false;
     engine.inputDevice->PollKeyboard();
-    return engine.inputDevice->CloseKeysDown();
+    return engine.inputDevice->TakeCloseChord();
 }
 bool MouseButton() { return engine.inputDevice && engine.inputDevice->AnyMouseButtonDown() != 0; }
 bool PointerShown() { return engine.inputDevice && engine.inputDevice->pointerVisible != 0; }

@@ -178,4 +178,27 @@ TEST(InputXdotool, KeyAndClickReachTheEngine) {
     EXPECT_TRUE(host::RunCaseInFreshProcess(kChildVariable, 120));
 }
 
+// Alt+F4 through real X key events: the keys are sent without xdotool's pause
+// between them, so they mostly arrive between two of the program's frame steps. A chord that lets go of Alt before
+// the next frame step still ends the program; Alt let go before F4 is pressed
+// is no chord.
+TEST(InputXdotool, AltF4IsOneChordInTheRealProgram) {
+    if (!CanDriveX()) GTEST_SKIP() << "needs Xvfb and xdotool";
+    // A display of the test's own: windows of tests running beside it can
+    // neither take the focus nor match the window searches.
+    const host::PrivateDisplay display;
+    ASSERT_TRUE(display.Ready()) << "no private X display: " << display.Problem();
+    RealProgram program;
+    if (!program.Built()) GTEST_SKIP() << "spotwen_desktop is not built next to the tests";
+    ASSERT_TRUE(program.Printed("Init OK"));
+
+    const bool driven = program.Drive("keydown --delay 0 alt keyup --delay 0 alt keydown --delay 0 F4 keyup --delay 0 F4");
+    ASSERT_EQ(program.WaitForEnd(1500), -1) << "Alt tapped, then F4 alone, ended the program";
+    ASSERT_TRUE(driven) << "xdotool did not send the keys";
+
+    // Alt held past several frame steps, then F4 down and Alt up at once.
+    program.Drive("keydown alt sleep 0.3 keydown --delay 0 F4 keyup --delay 0 alt F4");
+    EXPECT_EQ(program.WaitForEnd(5000), 0) << "the quick chord did not end the program";
+}
+
 }  // namespace

@@ -5,7 +5,8 @@
 // after that takes the next change. So a tap shorter than a frame is seen by
 // a whole frame's reads, and two taps within one frame read as two presses.
 // Apart from the reads, each key keeps whether it was pressed since it was
-// last asked by TakePress, so one rule can see every tap that other reads took.
+// last asked by TakePress, so one rule can see every tap that other reads took,
+// and what it holds now (Held), ahead of what the reads have taken.
 #pragma once
 
 #include <cstdint>
@@ -60,6 +61,10 @@ public:
         return down_[i];
     }
 
+    // Whether key i is down after every change so far, taken by the reads or
+    // still waiting: what the keyboard holds now.
+    bool Held(int i) const { return waiting_[i] > 0 ? ((queue_[i] >> (waiting_[i] - 1)) & 1) != 0 : down_[i]; }
+
     // Whether key i was pressed since the last TakePress for it, whoever
     // read it in between; the press is forgotten.
     bool TakePress(int i) {
@@ -82,8 +87,7 @@ public:
 private:
     void Queue(int i, bool down) {
         // A second press without a release between (or the reverse) changes nothing.
-        const bool last = waiting_[i] > 0 ? ((queue_[i] >> (waiting_[i] - 1)) & 1) != 0 : down_[i];
-        if (last == down) return;
+        if (Held(i) == down) return;
         if (waiting_[i] == kQueueLength) {
             // The oldest press and release go together, so the reads still alternate.
             queue_[i] = static_cast<uint8_t>(queue_[i] >> 2);

@@ -19,6 +19,10 @@
 namespace platform {
 namespace {
 
+// The keys of the close chord, by DirectInput scan code.
+constexpr uint8_t kDikLeftAlt = 56;
+constexpr uint8_t kDikF4 = 62;
+
 // Virtual-key codes of the mouse buttons in the plain key query.
 constexpr int kVkLeftButton = 1;
 constexpr int kVkRightButton = 2;
@@ -344,6 +348,13 @@ public:
         return keys_.TakePress(scanCode);
     }
 
+    bool TakeCloseChord() override {
+        PumpEvents();
+        const bool chord = closeChord_ || (keys_.Held(kDikLeftAlt) && keys_.Held(kDikF4));
+        closeChord_ = false;
+        return chord;
+    }
+
     bool OpenInputDevices() override {
         if (!videoReady_) return false;
         if (SDL_InitSubSystem(SDL_INIT_JOYSTICK) != 0) std::fprintf(stderr, "SDL joystick: %s\n", SDL_GetError());
@@ -542,10 +553,15 @@ private:
                 case SDL_KEYUP: {
                     uint8_t dik = DikFromSdlScancode(event.key.keysym.scancode);
                     if (!dik || event.key.repeat) break;
-                    if (event.type == SDL_KEYDOWN)
+                    if (event.type == SDL_KEYDOWN) {
+                        // The chord is judged on the keys held as this one
+                        // arrives, not on what the reads have taken yet.
+                        const uint8_t other = dik == kDikF4 ? kDikLeftAlt : dik == kDikLeftAlt ? kDikF4 : 0;
+                        if (other && keys_.Held(other)) closeChord_ = true;
                         keys_.Press(dik);
-                    else
+                    } else {
                         keys_.Release(dik);
+                    }
                     break;
                 }
                 case SDL_MOUSEMOTION:
@@ -610,6 +626,7 @@ private:
     bool videoReady_ = false;
     bool hapticReady_ = false;
     PressState<256> keys_;
+    bool closeChord_ = false;  // Alt+F4 made since TakeCloseChord last asked
     PressState<3> buttons_;
     MouseMotion motion_;
     int cursorX_ = 0, cursorY_ = 0;

@@ -57,6 +57,8 @@ public:
         cursorY = y;
     }
     void GetKeyboardState(uint8_t state[256]) override;
+    // Keys are set, not pressed in order: the chord is both keys held.
+    bool TakeCloseChord() override { return (keys[56] & keys[62] & 0x80) != 0; }
 
     bool OpenInputDevices() override { return inputDevices; }
     DeviceSetup OpenKeyboard(WindowHandle) override { return keyboardSetup; }
