@@ -108,6 +108,22 @@ bool KeyFits(const StrVal& key) {
     return true;
 }
 
+// False for a section name that a save would write so that a load reads
+// another name: one that holds a blank, a tab, a CR, an LF, "=" or a zero
+// byte, which end the name, or one whose section line the line reader cuts.
+// The "]" that ends a name is kept, since the loader drops only the one the
+// save adds.
+bool SectionFits(const StrVal& name) {
+    const char* text = StrValCStr(name);
+    const int32_t length = StrValLength(name);
+    for (int32_t i = 0; i < length; ++i)
+        if (text[i] == 0 || text[i] == '=' || IsBlank(text[i])) return false;
+    if (length + 2 <= kLineLimit) return true;
+    // One byte too long: the closing "]" makes a line of its own, which the
+    // loader skips, but a last "]" of the name itself is then taken for it.
+    return length + 1 == kLineLimit && text[length - 1] != ']';
+}
+
 // Keys read since the last section line, and the name they will be stored under.
 struct LoadState {
     StrVal sectionName;
@@ -230,7 +246,8 @@ StrVal IniFileGet(const IniFile& table, const StrVal& section, const StrVal& key
 }
 
 void IniFilePut(IniFile& table, const StrVal& section, const StrVal& key, const StrVal& value) {
-    if (!KeyFits(key)) return;
+    // A removal (empty key) takes any name: it can only find one the table holds.
+    if (!KeyFits(key) || (StrValLength(key) > 0 && !SectionFits(section))) return;
     int s = FindSection(table, section);
     if (StrValLength(key) == 0) {
         if (s < 0) return;

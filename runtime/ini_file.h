@@ -50,7 +50,9 @@ StrVal IniFileGet(const IniFile& table, const StrVal& section, const StrVal& key
 // Sets, adds or removes (empty value) a key, or removes a section (empty key).
 // A key that a save could not write so that a load reads it back (one that
 // starts with "[" or ";", or holds "=", a blank, a tab, a CR, an LF or a zero
-// byte) is refused without notice: nothing changes.
+// byte) is refused without notice: nothing changes. So is a put with a key
+// into a section whose name a load would not read back (one that holds "=",
+// a blank, a tab, a CR, an LF or a zero byte, or is too long for its line).
 void IniFilePut(IniFile& table, const StrVal& section, const StrVal& key, const StrVal& value);
 // Drops every section and the file name; not dirty.
 void IniFileClear(IniFile& table);

@@ -223,9 +223,9 @@ TEST_F(IniSave, LineBreaksInsideTextsAreSavedAsBlanks) {
     IniFile table = LoadText("[Player]\r\nname=Ann\r\n");
     IniFilePut(table, StrVal("Player"), StrVal("name"), StrVal("Bob\r\n[Admin]\r\nlevel=99"));
     IniFilePut(table, StrVal("Player"), StrVal("key"), StrVal("v\rw"));
-    IniFilePut(table, StrVal("Odd\nName"), StrVal("x"), StrVal("1\n"));
+    IniFilePut(table, StrVal("Odd"), StrVal("x"), StrVal("1\n"));
     ASSERT_TRUE(IniFileSave(table));
-    EXPECT_EQ("[Player]\r\nname=Bob  [Admin]  level=99\r\nkey=v w\r\n[Odd Name]\r\nx=1 \r\n", ReadFileBytes("t.ini"));
+    EXPECT_EQ("[Player]\r\nname=Bob  [Admin]  level=99\r\nkey=v w\r\n[Odd]\r\nx=1 \r\n", ReadFileBytes("t.ini"));
     // The file reloads with the grammar's usual reading of blanks.
     StrVal name("t.ini");
     IniFileLoad(table, name);
@@ -277,6 +277,68 @@ TEST_F(IniSave, KeysTheFormatCannotHoldAreRefused) {
     IniFilePut(table, StrVal("S"), StrVal("k "), StrVal(""));
     EXPECT_EQ("[S]k=1;", Dump(table));
     EXPECT_EQ(0, table.dirty);
+}
+
+TEST_F(IniSave, SectionNamesTheFormatCannotHoldAreRefused) {
+    // A put into a section whose name a save and a load would not give back
+    // as itself stores nothing; one whose name comes back is kept with its key.
+    struct Case {
+        std::string name;
+        bool fits;
+    };
+    using std::string;
+    const Case cases[] = {
+        {"My Section", false},   {" lead", false},        {"trail ", false},     {"tab\tname", false},
+        {"line\nbreak", false},  {"cr\rname", false},     {"a=b", false},        {"=", false},
+        {string("a\0b", 3), false}, {string("\0", 1), false},
+        // A section line longer than a line is cut by the reader.
+        {string(1024, 'n'), false}, {string(1022, 'n') + "]", false}, {string(3000, 'n'), false},
+        {"Main", true},          {"Main]", true},         {"]", true},           {"a]b", true},
+        {"[x", true},            {"[Admin]", true},       {";note", true},       {"#hash", true},
+        {"\xc3\xa9t\xc3\xa9", true}, {"a\x01", true},     {string(1022, 'n'), true},
+        {string(1021, 'n') + "]", true},
+        // Its closing bracket starts a line of its own, which the loader skips.
+        {string(1023, 'n'), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name.substr(0, 20) + " (" + std::to_string(c.name.size()) + " bytes)");
+        IniFile table = LoadText("[S]\r\nbefore=1\r\n");
+        const StrVal name = Bytes(c.name);
+        IniFilePut(table, name, StrVal("k"), StrVal("v"));
+        EXPECT_EQ(c.fits ? 1 : 0, table.dirty);
+        EXPECT_EQ(c.fits ? 2 : 1, table.sections.Count());
+        EXPECT_STREQ(c.fits ? "v" : "NO_DATA", StrValCStr(IniFileGet(table, name, StrVal("k"))));
+        // Nor does a put of an empty value there.
+        IniFilePut(table, name, StrVal("gone"), StrVal(""));
+        EXPECT_EQ(c.fits ? 2 : 1, table.sections.Count());
+        IniFilePut(table, StrVal("S"), StrVal("after"), StrVal("2"));
+        ASSERT_TRUE(IniFileSave(table));
+        StrVal file("t.ini");
+        IniFileLoad(table, file);
+        if (c.fits) {
+            EXPECT_EQ("[S]before=1;after=2;[" + c.name + "]k=v;", Dump(table));
+            EXPECT_STREQ("v", StrValCStr(IniFileGet(table, name, StrVal("k"))));
+        } else {
+            EXPECT_EQ("[S]before=1;after=2;", Dump(table));
+            EXPECT_EQ("[S]\r\nbefore=1\r\nafter=2\r\n", ReadFileBytes("t.ini"));
+        }
+    }
+}
+
+TEST_F(IniSave, AnySectionInTheTableCanBeRemoved) {
+    // A removal by a name no put would store finds nothing and changes nothing.
+    IniFile table = LoadText("[My]\r\nk=1\r\n");
+    IniFilePut(table, StrVal("My Section"), StrVal(""), StrVal(""));
+    EXPECT_EQ("[My]k=1;", Dump(table));
+    EXPECT_EQ(0, table.dirty);
+    // A table built by other code than the puts may hold such a name; its
+    // section is still removed by that name.
+    IniSection odd;
+    odd.name = StrVal("My Section");
+    table.sections.Append(std::move(odd));
+    IniFilePut(table, StrVal("my section"), StrVal(""), StrVal(""));
+    EXPECT_EQ("[My]k=1;", Dump(table));
+    EXPECT_EQ(1, table.dirty);
 }
 
 // The table as the plain first-match lists, for comparison.
