@@ -112,7 +112,7 @@ bool KeyFits(const StrVal& key) {
 // another name: one that holds a blank, a tab, a CR, an LF, "=" or a zero
 // byte, which end the name, or one whose section line the line reader cuts.
 // The "]" that ends a name is kept, since the loader drops only the one the
-// save adds.
+// save adds. The unnamed section fits: a save writes it first.
 bool SectionFits(const StrVal& name) {
     const char* text = StrValCStr(name);
     const int32_t length = StrValLength(name);
@@ -186,20 +186,27 @@ void AppendText(std::string& out, const StrVal& text) {
         if (out[i] == '\r' || out[i] == '\n') out[i] = ' ';
 }
 
+void AppendSection(std::string& out, const IniSection& section) {
+    out += '[';
+    AppendText(out, section.name);
+    out += "]\r\n";
+    for (int32_t k = 0; k < section.keys.Count(); ++k) {
+        AppendText(out, section.keys[k].key);
+        out += '=';
+        AppendText(out, section.keys[k].value);
+        out += "\r\n";
+    }
+}
+
+// The unnamed sections come first, in their order, then the named ones in
+// theirs: the loader gives the keys before every section line to "", but a
+// "[]" after another section only closes that one and keeps its name. Each
+// unnamed section keeps its "[]" line, so that several stay apart.
 std::string Serialise(const IniFile& table) {
     std::string out;
-    for (int32_t s = 0; s < table.sections.Count(); ++s) {
-        const IniSection& section = table.sections[s];
-        out += '[';
-        AppendText(out, section.name);
-        out += "]\r\n";
-        for (int32_t k = 0; k < section.keys.Count(); ++k) {
-            AppendText(out, section.keys[k].key);
-            out += '=';
-            AppendText(out, section.keys[k].value);
-            out += "\r\n";
-        }
-    }
+    for (bool unnamed : {true, false})
+        for (int32_t s = 0; s < table.sections.Count(); ++s)
+            if ((StrValLength(table.sections[s].name) == 0) == unnamed) AppendSection(out, table.sections[s]);
     return out;
 }
 

@@ -42,7 +42,8 @@ struct IniFile {
 void IniFileLoad(IniFile& table, StrVal& name);
 // Writes the table when it is dirty and named, through a temporary file in
 // the same folder that replaces the old file only once it is complete.
-// Returns true when the file was written. Leaves dirty unchanged.
+// The unnamed sections are written first, so that their keys load back
+// under "". Returns true when the file was written. Leaves dirty unchanged.
 bool IniFileSave(IniFile& table);
 // The value of the first matching key of the first matching section, or
 // "NO_DATA". Names and keys match without regard to ASCII letter case.

@@ -341,6 +341,43 @@ TEST_F(IniSave, AnySectionInTheTableCanBeRemoved) {
     EXPECT_EQ(1, table.dirty);
 }
 
+TEST_F(IniSave, UnnamedSectionsKeepTheirKeysThroughASave) {
+    // Keys before every section line load into the unnamed section, so a save
+    // writes the unnamed sections first, in their order, and then the others
+    // in theirs.
+    IniFile table = LoadText("[Main]\r\na=1\r\n[Other]\r\nb=2\r\n");
+    IniFilePut(table, StrVal(""), StrVal("k"), StrVal("v"));
+    IniFilePut(table, StrVal("Last"), StrVal("c"), StrVal("3"));
+    ASSERT_TRUE(IniFileSave(table));
+    EXPECT_EQ("[]\r\nk=v\r\n[Main]\r\na=1\r\n[Other]\r\nb=2\r\n[Last]\r\nc=3\r\n", ReadFileBytes("t.ini"));
+    StrVal name("t.ini");
+    IniFileLoad(table, name);
+    EXPECT_EQ("[]k=v;[Main]a=1;[Other]b=2;[Last]c=3;", Dump(table));
+    EXPECT_STREQ("v", StrValCStr(IniFileGet(table, StrVal(""), StrVal("k"))));
+    EXPECT_STREQ("NO_DATA", StrValCStr(IniFileGet(table, StrVal("Other"), StrVal("k"))));
+
+    // Several unnamed sections stay apart, so lookups answer as before the
+    // save: only the first unnamed section is searched.
+    table = LoadText("x=1\r\n[]\r\ny=2\r\n[]\r\nz=3\r\n[A]\r\na=1\r\n");
+    ASSERT_EQ("[]x=1;[]y=2;[]z=3;[A]a=1;", Dump(table));
+    IniFilePut(table, StrVal(""), StrVal(""), StrVal(""));  // A takes the first one's place
+    ASSERT_EQ("[A]a=1;[]y=2;[]z=3;", Dump(table));
+    IniFilePut(table, StrVal("B"), StrVal("b"), StrVal("1"));
+    IniFilePut(table, StrVal(""), StrVal("w"), StrVal("4"));
+    const char* probes[][2] = {{"", "y"}, {"", "z"}, {"", "w"}, {"A", "a"}, {"A", "y"}, {"B", "b"}};
+    std::vector<std::string> before;
+    for (const auto& probe : probes)
+        before.push_back(StrValCStr(IniFileGet(table, StrVal(probe[0]), StrVal(probe[1]))));
+    ASSERT_TRUE(IniFileSave(table));
+    EXPECT_EQ("[]\r\ny=2\r\nw=4\r\n[]\r\nz=3\r\n[A]\r\na=1\r\n[B]\r\nb=1\r\n", ReadFileBytes("t.ini"));
+    name = StrVal("t.ini");
+    IniFileLoad(table, name);
+    EXPECT_EQ("[]y=2;w=4;[]z=3;[A]a=1;[B]b=1;", Dump(table));
+    for (size_t i = 0; i < before.size(); ++i)
+        EXPECT_EQ(before[i], StrValCStr(IniFileGet(table, StrVal(probes[i][0]), StrVal(probes[i][1]))))
+            << probes[i][0] << "/" << probes[i][1];
+}
+
 // The table as the plain first-match lists, for comparison.
 struct ModelSection {
     std::string name;
