@@ -45,15 +45,19 @@ int SlotIndex(double slot) {
     return (index >= 0 && index < kSlotCount) ? index : -1;
 }
 
-// Copies at most kSlotTextLimit bytes of text into a slot.
+// Copies at most kSlotTextLimit bytes, zero bytes included, into a slot.
 void StoreSlot(int index, const char* text, size_t length) {
     if (length > static_cast<size_t>(kSlotTextLimit)) length = kSlotTextLimit;
     std::memcpy(slotFile.lines[index], text, length);
     slotFile.lines[index][length] = 0;
+    slotFile.lengths[index] = static_cast<int32_t>(length);
 }
 
 void ClearRecord() {
-    for (int i = 0; i < kSlotCount; ++i) slotFile.lines[i][0] = 0;
+    for (int i = 0; i < kSlotCount; ++i) {
+        slotFile.lines[i][0] = 0;
+        slotFile.lengths[i] = 0;
+    }
     slotFile.fileName[0] = 0;
     slotFile.highest = 0;
     slotFile.dirty = 0;
@@ -69,7 +73,7 @@ void WriteBack() {
     if (target.empty()) return;
     std::string content;
     for (int i = 0; i <= slotFile.highest; ++i) {
-        content += slotFile.lines[i];
+        content.append(slotFile.lines[i], static_cast<size_t>(slotFile.lengths[i]));
         content += i == kSlotCount - 1 && !LastLineRest().empty() ? LastLineRest() : "\r\n";
     }
     content += LinesPastSlots();
@@ -145,6 +149,7 @@ int SlotFileRead(const char* file, double slot, StrVal& out) {
         out = "NO_FILE";
         return kErrorFile;
     }
+    // The program's text ends at the slot's first zero byte.
     const char* text = slotFile.lines[index];
     size_t length = std::strlen(text);
     while (length > 0 && static_cast<unsigned char>(text[length - 1]) < 32) --length;

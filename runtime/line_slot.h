@@ -13,7 +13,8 @@ constexpr int kSlotSize = 1024;   // a slot's text and its terminator
 
 struct SlotFile {
     char fileName[kSlotSize];            // as the program gave it; empty = none
-    char lines[kSlotCount][kSlotSize];
+    char lines[kSlotCount][kSlotSize];   // each slot's bytes, then a terminator
+    int32_t lengths[kSlotCount];         // how many bytes each slot holds, zero bytes included
     int32_t highest;                     // highest slot read or written; 0 when none
     uint8_t dirty;                       // 1 after a write, 0 after loading
 };
@@ -21,6 +22,8 @@ struct SlotFile {
 // The commands. A slot is the number truncated toward zero, 0 to 255.
 // Reads answer "NO_FILE" when the file cannot be found or opened and
 // "NO_DATA" for an empty slot or a slot above 255; numbers read as atof does.
+// A line read from the file is text up to its first zero byte; the
+// write-back keeps its other bytes.
 void ReadSlotText(const StrVal& file, double slot, StrVal& out);
 void ReadSlotNumber(const StrVal& file, double slot, double& out);
 // The text keeps at most 1023 bytes; numbers are written by the number rule.

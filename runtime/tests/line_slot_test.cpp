@@ -14,6 +14,7 @@
 #include "runtime/line_slot.h"
 #include "runtime/runtime_unit.h"
 #include "runtime/tests/archive_builder.h"
+#include "runtime/tests/byte_text.h"
 #include "runtime/tests/files_test_support.h"
 
 namespace {
@@ -227,6 +228,39 @@ TEST_F(LineSlot, ALongLastSlotLineIsWrittenBackAsItWas) {
     Write("long.txt", 255, "new");
     SlotFileSelect(nullptr);
     EXPECT_EQ(lines + "new\r\nz\r\nafter\r\n", ReadFileBytes("long.txt"));
+}
+
+TEST_F(LineSlot, ZeroBytesInUnchangedLinesAreWrittenBackAsTheyWere) {
+    using std::string;
+    using namespace std::string_literals;
+    string lines;
+    for (int i = 1; i < 255; ++i) lines += "L" + std::to_string(i) + "\r\n";
+    // Each file's slot 0 is rewritten; every other line comes back whole.
+    const string rests[] = {
+        "ab\0cd\r\nnext\r\n"s,
+        "\0\r\n\0lead\r\ntrail\0\r\n\0\0\0\r\n"s,
+        // The 256th line, longer than its slot, with a zero inside the slot's part.
+        lines + "x\0"s + string(1500, 'y') + "\r\nafter\r\n",
+    };
+    for (const string& rest : rests) {
+        SCOPED_TRACE(rest.size());
+        WriteFileBytes("zero.txt", "L0\r\n" + rest);
+        Write("zero.txt", 0, "first");
+        SlotFileSelect(nullptr);
+        EXPECT_EQ("first\r\n" + rest, ReadFileBytes("zero.txt"));
+    }
+
+    // A read gives the text up to the zero byte, as before; a write replaces
+    // the whole line.
+    WriteFileBytes("zero.txt", "ab\0cd\r\n\0lead\r\nkeep\0\r\n"s);
+    EXPECT_EQ("ab", Read("zero.txt", 0));
+    EXPECT_EQ("NO_DATA", Read("zero.txt", 1));
+    Write("zero.txt", 0, "Z");
+    WriteSlotText(StrVal("zero.txt"), 1, Bytes("p\0q"s));  // the text ends at its zero
+    EXPECT_EQ("Z", Read("zero.txt", 0));
+    EXPECT_EQ("p", Read("zero.txt", 1));
+    SlotFileSelect(nullptr);
+    EXPECT_EQ("Z\r\np\r\nkeep\0\r\n"s, ReadFileBytes("zero.txt"));
 }
 
 TEST_F(LineSlot, WriteBackReplacesTheFileWhole) {
