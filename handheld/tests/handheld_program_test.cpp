@@ -374,8 +374,10 @@ TEST(HandheldProgram, AWindowThatCannotBeShownEndsTheProgramAtStartUp) {
         std::vector<std::string> environment;
         const char* reason;  // empty: the game starts
     } cases[] = {
-        {"no-display", {"SPOTWEN_SIM_WINDOW=1", "DISPLAY", "SDL_VIDEODRIVER=x11"}, "No available video device"},
-        {"bad-display", {"SPOTWEN_SIM_WINDOW=1", "DISPLAY=:7391", "SDL_VIDEODRIVER=x11"}, "No available video device"},
+        {"no-display", {"SPOTWEN_SIM_WINDOW=1", "DISPLAY", "SDL_VIDEODRIVER=x11"},
+         "no display (DISPLAY is not set) (No available video device)"},
+        {"bad-display", {"SPOTWEN_SIM_WINDOW=1", "DISPLAY=:7391", "SDL_VIDEODRIVER=x11"},
+         "display \":7391\" could not be opened (No available video device)"},
         {"off-screen", {"SPOTWEN_SIM_WINDOW=1", "DISPLAY", "SDL_VIDEODRIVER=dummy"},
          "SDL's video driver \"dummy\" shows no window"},
         {"ascii-art", {"SPOTWEN_SIM_WINDOW=1", "DISPLAY", "SDL_VIDEODRIVER=aalib"}, ""},

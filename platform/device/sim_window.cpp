@@ -5,6 +5,7 @@
 #include <SDL.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -25,11 +26,18 @@ bool ShowsAWindow(const char* driver) {
   return true;
 }
 
+// The X display SDL was asked for, named as the desktop program names it.
+std::string DisplayTried() {
+  const char* display = std::getenv("DISPLAY");
+  if (display && *display) return std::string("display \"") + display + "\" could not be opened";
+  return "no display (DISPLAY is not set)";
+}
+
 // Opens the window; with realOnly, refuses a driver that shows none before
 // it draws anything. False, with the reason, when there is no window.
 bool OpenScreen(bool realOnly, std::string& reason) {
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-    reason = SDL_GetError();
+    reason = DisplayTried() + " (" + SDL_GetError() + ")";
     return false;
   }
   char driver[32] = {};
