@@ -46,12 +46,9 @@ run_thread_checked_tests() {
     ctest --test-dir build-tsan/net -j "$(jobs)" --output-on-failure --timeout 300
 }
 
-# One X server for the run. By default it resets whenever its last client
-# leaves, and a test that connects during that reset finds no display:
-# -noreset keeps it up between the parallel tests' windows.
+# Under the X server and with the options of tools/test_env.sh.
 run_tests() {  # dir
-  SDL_AUDIODRIVER=dummy xvfb-run -a -s "-screen 0 1024x768x24 -noreset" \
-    ctest --test-dir "$1" -j "$(jobs)" --output-on-failure --timeout 300
+  ctest_under_xvfb --test-dir "$1" -j "$(jobs)" --output-on-failure --timeout 300
 }
 
 case "${1:-play}" in
@@ -70,15 +67,11 @@ case "${1:-play}" in
     ;;
   test)
     install_missing
+    source tools/test_env.sh
     configure_and_build build -DCMAKE_BUILD_TYPE=RelWithDebInfo
     run_tests build
     configure_and_build build-sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSPOTWEN_SANITIZE=ON -DSPOTWEN_BENCH=OFF
-    # GCC 12's sanitizer runtime can take a loaded library's thread-local
-    # block for an old glibc layout when it intercepts __tls_get_addr; the
-    # leak checker's tracer then faults at exit. Leak checking stays on.
-    ASAN_OPTIONS=abort_on_error=1:intercept_tls_get_addr=0 \
-      LSAN_OPTIONS=suppressions=$PWD/tools/lsan_suppressions.txt:print_suppressions=0:intercept_tls_get_addr=0 \
-      UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 run_tests build-sanitize
+    with_sanitizer_options run_tests build-sanitize
     run_thread_checked_tests
     ;;
   *)
