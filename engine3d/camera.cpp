@@ -68,9 +68,10 @@ void Rainbows3D::Begin3D(float nearZ, float farZ, float fieldOfView) {
     nearPlane = nearZ;
     farPlane = farZ;
 
-    // The renderer counts its viewport's y from the top, GL from the bottom.
+    // The renderer counts its viewport's y from the top of the surface drawn
+    // on, GL from the bottom.
     const RendererView view = backend.GetRendererView();
-    backend.SetViewport(view.x, view.windowHeight - view.y - view.height, view.width, view.height);
+    backend.SetViewport(view.x, view.surfaceHeight - view.y - view.height, view.width, view.height);
     const float aspect = static_cast<float>(view.width) / static_cast<float>(view.height);
 
     // GL refuses an empty frustum or box and keeps the identity it was given.

@@ -9,9 +9,9 @@ bool ProjectToScreen(const ViewState& view, float x, float y, float z, float& sc
     const float x0 = static_cast<float>(view.viewport[0]), y0 = static_cast<float>(view.viewport[1]);
     const float w = static_cast<float>(view.viewport[2]), h = static_cast<float>(view.viewport[3]);
     screenX = x0 + (nx + 1.0f) * w * 0.5f;
-    // Measured down from the top of the window, so that a viewport that does
-    // not fill the window still gives window positions.
-    screenY = static_cast<float>(view.windowHeight) - (y0 + (ny + 1.0f) * h * 0.5f);
+    // Measured down from the top of the surface drawn on, so that a viewport
+    // that does not fill it still gives positions on it.
+    screenY = static_cast<float>(view.surfaceHeight) - (y0 + (ny + 1.0f) * h * 0.5f);
     depth = (nz + 1.0f) * 0.5f;
     return true;
 }

@@ -4,8 +4,8 @@
 
 #include "engine3d/view_backend.h"
 
-// Screen x, y (y down from the top of the window) and depth 0..1 of a point;
-// false, with the outputs untouched, when its clip w is 0.
+// Screen x, y (y down from the top of the surface drawn on) and depth 0..1
+// of a point; false, with the outputs untouched, when its clip w is 0.
 bool ProjectToScreen(const ViewState& view, float x, float y, float z, float& screenX, float& screenY, float& depth);
 // The point at a GL window position (y up from the bottom) and depth; a
 // singular view inverts as the identity. False, outputs untouched, when the

@@ -74,9 +74,9 @@ void ProjectPoint(double x, double y, double z, double& screenX, double& screenY
 }
 
 void UnprojectPoint(double screenX, double screenY, double depth, double& x, double& y, double& z) {
-    const float windowHeight = static_cast<float>(GetViewBackend().GetRendererView().windowHeight);
+    const float surfaceHeight = static_cast<float>(GetViewBackend().GetRendererView().surfaceHeight);
     float px = 0, py = 0, pz = 0;
-    if (!UnprojectFromScreen(F(screenX), windowHeight - 1.0f - F(screenY), F(depth), px, py, pz)) return;
+    if (!UnprojectFromScreen(F(screenX), surfaceHeight - 1.0f - F(screenY), F(depth), px, py, pz)) return;
     x = px, y = py, z = pz;
 }
 

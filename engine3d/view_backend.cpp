@@ -26,7 +26,7 @@ void MatrixViewBackend::MultiplyModelView(const Matrix4& matrix) {
 
 bool MatrixViewBackend::ReadViewState(ViewState& out) {
     out = state;
-    out.windowHeight = rendererView.windowHeight;
+    out.surfaceHeight = rendererView.surfaceHeight;
     return true;
 }
 

@@ -10,18 +10,21 @@
 #include "engine3d/vec3.h"
 
 // The viewport (GL window coordinates, y from the bottom) and the two
-// matrices the projection commands map points through.
+// matrices the projection commands map points through; the projection
+// commands count y down from the top of the surface drawn on.
 struct ViewState {
     int32_t viewport[4] = {0, 0, 0, 0};
     Matrix4 projection = IdentityMatrix();
     Matrix4 modelView = IdentityMatrix();
-    int32_t windowHeight = 0;
+    int32_t surfaceHeight = 0;
 };
 
-// The 2D renderer's viewport as the 3D start reads it: y from the top.
+// The 2D renderer's viewport as the 3D start reads it: y from the top of the
+// surface drawn on, which is the window, or an offscreen screen's picture
+// while the screen draws through its framebuffer.
 struct RendererView {
     int32_t x = 0, y = 0, width = 0, height = 0;
-    int32_t windowHeight = 0;
+    int32_t surfaceHeight = 0;
 };
 
 class ViewBackend {

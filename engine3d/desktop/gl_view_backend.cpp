@@ -11,8 +11,10 @@ namespace {
 
 class GlViewBackend : public ViewBackend {
 public:
+    // The 3D view counts rows on the surface the 2D view does.
     RendererView GetRendererView() override {
-        return {renderer->viewX, renderer->viewY, renderer->viewWidth, renderer->viewHeight, renderer->height};
+        return {renderer->viewX, renderer->viewY, renderer->viewWidth, renderer->viewHeight,
+                renderer->DrawingSurfaceHeight()};
     }
 
     void SetViewport(int32_t x, int32_t y, int32_t width, int32_t height) override {
@@ -78,7 +80,7 @@ public:
         glGetIntegerv(GL_VIEWPORT, out.viewport);
         glGetFloatv(GL_PROJECTION_MATRIX, out.projection.m);
         glGetFloatv(GL_MODELVIEW_MATRIX, out.modelView.m);
-        out.windowHeight = renderer->height;
+        out.surfaceHeight = renderer->DrawingSurfaceHeight();
         return true;
     }
 

@@ -14,7 +14,7 @@ ViewState PerspectiveView() {
     ViewState view;
     view.viewport[2] = 320;
     view.viewport[3] = 240;
-    view.windowHeight = 240;
+    view.surfaceHeight = 240;
     FrustumMatrix(-1.333, 1.333, -1, 1, 1, 100, view.projection);
     view.modelView = MultiplyMatrices(LookAtMatrix({2, 3, 10}, {0, 0, 0}, {0, 1, 0}), TranslationMatrix(0.5f, 0, 0));
     return view;
@@ -30,7 +30,7 @@ TEST(ProjectionMaths, RoundTripReturnsThePoint) {
         EXPECT_LT(depth, 1.0f);
         Vec3 back{};
         // The projection measures y down from the top, GL windows up from the bottom.
-        ASSERT_TRUE(UnprojectFromScreen(view, sx, view.windowHeight - sy, depth, back.x, back.y, back.z));
+        ASSERT_TRUE(UnprojectFromScreen(view, sx, view.surfaceHeight - sy, depth, back.x, back.y, back.z));
         EXPECT_TRUE(NearVec(back, p, 2e-3f));
     }
 }
@@ -39,7 +39,7 @@ TEST(ProjectionMaths, KnownScreenPositions) {
     ViewState view;
     view.viewport[2] = 320;
     view.viewport[3] = 240;
-    view.windowHeight = 240;
+    view.surfaceHeight = 240;
     FrustumMatrix(-1, 1, -1, 1, 1, 100, view.projection);
     struct Case {
         Vec3 p;
@@ -67,7 +67,7 @@ TEST(ProjectionMaths, ZeroWAndSingularViewsKeepOrPassThrough) {
     ViewState view;
     view.viewport[2] = 200;
     view.viewport[3] = 100;
-    view.windowHeight = 100;
+    view.surfaceHeight = 100;
     FrustumMatrix(-1, 1, -1, 1, 1, 100, view.projection);
     float sx = 7, sy = 8, depth = 9;
     EXPECT_FALSE(ProjectToScreen(view, 3, 4, 0, sx, sy, depth));  // in the eye plane: w = 0

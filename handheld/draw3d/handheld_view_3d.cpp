@@ -22,6 +22,8 @@ void ToFixedRows(const Matrix4& matrix, int32_t* rows) {
 
 class HandheldViewBackend : public ViewBackend {
 public:
+    // Offscreen screens here always draw into the window's corner (the copy
+    // path), so the window is the surface rows count on.
     RendererView GetRendererView() override {
         return {renderer->viewX, renderer->viewY, renderer->viewWidth, renderer->viewHeight, renderer->height};
     }
