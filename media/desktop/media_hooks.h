@@ -18,7 +18,7 @@ struct MediaHooks {
     double (*timerMs)();                 // engine clock since start-up
     bool (*typedCharPending)();          // a newly typed character is there
     bool (*anyMouseButtonDown)();
-    bool (*closeKeysDown)();             // Alt+F4 is held: the program ends
+    bool (*closeKeysDown)();             // Alt+F4 was made or is held: the program ends
     bool (*dispatchPendingMessages)();   // false when the program must end
     bool (*pointerVisible)();
     void (*showMousePointer)(bool visible);

@@ -81,13 +81,17 @@ public:
         text << in.rdbuf();
         return text.str().find(line) != std::string::npos;
     }
-    // Focuses the program's window and runs the xdotool commands on it; true
-    // when xdotool ran them. Focus is set explicitly: without a window manager
-    // nothing else gives it.
-    bool Drive(const std::string& commands) {
+    // Focuses the program's window, runs the xdotool commands that need it
+    // (the mouse), then sends the keys without naming the window; true when
+    // xdotool ran them all. Focus is set explicitly: without a window manager
+    // nothing else gives it. Keys sent to a named window stop at the first
+    // one after the window has gone: a key that ends the program would stay
+    // down in the X server, and the next window to take the focus would see
+    // it pressed.
+    bool Drive(const std::string& windowCommands, const std::string& keys) {
         pid_t driver = Spawn("timeout 20 xdotool search --sync --onlyvisible --name '^Spotwen$' windowfocus --sync " +
-                             commands + " 2>/dev/null");
-        const int result = WaitExit(driver, 25000);
+                             windowCommands + " 2>/dev/null && timeout 20 xdotool " + keys + " 2>/dev/null");
+        const int result = WaitExit(driver, 45000);
         if (result < 0) Stop(driver);
         return result == 0;
     }
@@ -109,11 +113,10 @@ bool RealProgramEndsOnEscape() {
     RealProgram program;
     if (!program.Built()) return false;
     EXPECT_TRUE(program.Printed("Init OK"));
-    // xdotool may answer BadWindow when the window goes away under it (the
-    // program ending on the Escape it just sent) or is still settling; what
+    // xdotool may answer BadWindow while the window is still settling; what
     // counts is that the program ends. Drive it again while it still runs.
     for (int attempt = 0; attempt < 3 && program.WaitForEnd(0) < 0; ++attempt) {
-        program.Drive("mousemove --window %1 100 80 click 1 sleep 0.3 key Escape");
+        program.Drive("mousemove --window %1 100 80 click 1 sleep 0.3", "key Escape");
         program.WaitForEnd(5000);
     }
     EXPECT_EQ(program.WaitForEnd(0), 0) << "the program did not end on Escape";
@@ -192,12 +195,12 @@ TEST(InputXdotool, AltF4IsOneChordInTheRealProgram) {
     if (!program.Built()) GTEST_SKIP() << "spotwen_desktop is not built next to the tests";
     ASSERT_TRUE(program.Printed("Init OK"));
 
-    const bool driven = program.Drive("keydown --delay 0 alt keyup --delay 0 alt keydown --delay 0 F4 keyup --delay 0 F4");
+    const bool driven = program.Drive("", "keydown --delay 0 alt keyup --delay 0 alt keydown --delay 0 F4 keyup --delay 0 F4");
     ASSERT_EQ(program.WaitForEnd(1500), -1) << "Alt tapped, then F4 alone, ended the program";
     ASSERT_TRUE(driven) << "xdotool did not send the keys";
 
     // Alt held past several frame steps, then F4 down and Alt up at once.
-    program.Drive("keydown alt sleep 0.3 keydown --delay 0 F4 keyup --delay 0 alt F4");
+    program.Drive("", "keydown alt sleep 0.3 keydown --delay 0 F4 keyup --delay 0 alt F4");
     EXPECT_EQ(program.WaitForEnd(5000), 0) << "the quick chord did not end the program";
 }
 
