@@ -76,8 +76,7 @@ PrivateDisplay::PrivateDisplay(int width, int height) {
         return;
     }
     server_ = server;
-    name_ = ":" + text.substr(0, end);
-    setenv("DISPLAY", name_.c_str(), 1);
+    setenv("DISPLAY", (":" + text.substr(0, end)).c_str(), 1);
 }
 
 PrivateDisplay::~PrivateDisplay() {

@@ -24,13 +24,10 @@ public:
     bool Ready() const { return server_ > 0; }
     // Why the server is not there; empty when it is.
     const std::string& Problem() const { return problem_; }
-    // ":N"
-    const std::string& Name() const { return name_; }
 
 private:
     SavedEnvironment display_{"DISPLAY"};
     pid_t server_ = 0;
-    std::string name_;
     std::string problem_;
 };
 
