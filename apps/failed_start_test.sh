@@ -2,7 +2,9 @@
 # A start that cannot make its window: the desktop program ends with exit code
 # 1 and prints one line that names the display it tried, with no display set
 # and with one that does not exist (no Wayland runtime folder either, so no
-# probe warnings). Usage: failed_start_test.sh <spotwen_desktop> <scratch folder>
+# probe warnings). A program that runs on is stopped after the tests' wait
+# limit (60 s, as in platform/testing/wait_limits.h).
+# Usage: failed_start_test.sh <spotwen_desktop> <scratch folder>
 program=$1
 folder=$2
 status=0
@@ -12,7 +14,7 @@ check() {
     expected=$2
     shift 2
     output=$(cd "$folder" && env -u WAYLAND_DISPLAY -u XDG_RUNTIME_DIR -u SDL_VIDEODRIVER SDL_AUDIODRIVER=dummy \
-        TMPDIR="$folder" "$@" timeout 30 "$program" 2>&1)
+        TMPDIR="$folder" "$@" timeout 60 "$program" 2>&1)
     code=$?
     lines=$(printf '%s\n' "$output" | wc -l)
     if [ "$code" -ne 1 ]; then

@@ -20,6 +20,7 @@
 #include "platform/testing/fresh_process.h"
 #include "platform/testing/private_display.h"
 #include "platform/testing/scratch_folder.h"
+#include "platform/testing/wait_limits.h"
 #include "platform/window_system.h"
 #include "runtime/engine_state.h"
 #include "runtime/errors.h"
@@ -45,8 +46,9 @@ constexpr uint8_t kDown = 208;
 constexpr char kChildVariable[] = "SPOTWEN_CLOSEKEYS_CHILD";
 
 // Start-up runs a frame step, which waits while the window is inactive; a
-// window that lost the focus then waits until something activates it again.
-constexpr int kStartupLimitSeconds = 30;
+// window that lost the focus then waits until something activates it again,
+// which on a display without a window manager never happens.
+constexpr int kStartupLimitSeconds = host::kHappensWithinSeconds;
 
 class CloseKeysTest : public ::testing::Test {
 protected:
@@ -75,7 +77,7 @@ protected:
         const host::PrivateDisplay display;
         EXPECT_TRUE(display.Ready()) << "no private X display: " << display.Problem();
         if (display.Ready()) {
-            EXPECT_TRUE(host::RunCaseInFreshProcess(kChildVariable, 120));
+            EXPECT_TRUE(host::RunCaseInFreshProcess(kChildVariable, host::kFreshCaseLimitSeconds));
         }
         return true;
     }

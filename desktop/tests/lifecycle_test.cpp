@@ -21,6 +21,7 @@
 #include "platform/testing/fake_window_system.h"
 #include "platform/testing/saved_environment.h"
 #include "platform/testing/scratch_folder.h"
+#include "platform/testing/wait_limits.h"
 #include "runtime/engine_state.h"
 #include "runtime/error_log.h"
 #include "runtime/errors.h"
@@ -251,9 +252,8 @@ TEST_F(LifecycleTest, RunProgramAndEndStartsTheCommandWithoutAShell) {
             RunProgramAndEnd(StrVal(command.c_str()));
         },
         ::testing::ExitedWithCode(0), "");
-    // The program runs on after we ended; give it a moment.
-    for (int i = 0; i < 100 && access(marker.c_str(), F_OK) != 0; ++i) usleep(20000);
-    EXPECT_EQ(access(marker.c_str(), F_OK), 0);
+    // The program runs on after we ended: wait for its file.
+    EXPECT_TRUE(host::WaitUntil([&] { return access(marker.c_str(), F_OK) == 0; }));
     // "$(...)" reached touch as a file name; a shell would have run it.
     EXPECT_NE(access((folder_ + "/injected").c_str(), F_OK), 0);
 }

@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "game/field.h"
+#include "platform/testing/wait_limits.h"
 #include "tools/assetgen/canvas.h"
 
 extern char** environ;
@@ -163,7 +164,7 @@ int Fail(const char* why, pid_t game) {
 
 // How long any one step may take before the run gives up: generous, as a
 // loaded machine can stall the program for seconds.
-constexpr int kStepTimeoutMs = 60000;
+constexpr int kStepTimeoutMs = host::kHappensWithinMs;
 
 // The three cells that show the same face, if the shot holds a whole field.
 std::vector<Cell> FindTriple(const Canvas& shot) {
@@ -232,7 +233,8 @@ int main(int argc, char** argv) {
     char* gameArgv[] = {argv[1], nullptr};
     if (posix_spawn(&game, argv[1], nullptr, nullptr, gameArgv, environ) != 0) return Fail("cannot start", 0);
 
-    std::string window = Run("timeout 60 xdotool search --sync --onlyvisible --name '^Spotwen$' | head -1");
+    std::string window = Run("timeout " + std::to_string(kStepTimeoutMs / 1000) +
+                             " xdotool search --sync --onlyvisible --name '^Spotwen$' | head -1");
     while (!window.empty() && (window.back() == '\n')) window.pop_back();
     if (window.empty()) return Fail("no window", game);
     // Without a window manager SDL takes no pointer-root focus: give it explicitly.
@@ -301,9 +303,8 @@ int main(int argc, char** argv) {
         return Fail("a key on the results did not start a new game", game);
     std::system("xdotool key Escape");
     int status = 0;
-    pid_t ended = 0;
-    for (int i = 0; i < 300 && (ended = waitpid(game, &status, WNOHANG)) == 0; ++i) Pause(100);
-    if (ended != game || !WIFEXITED(status)) return Fail("the program did not end on Escape", game);
+    const bool ended = host::WaitUntil([&] { return waitpid(game, &status, WNOHANG) == game; }, kStepTimeoutMs, 100);
+    if (!ended || !WIFEXITED(status)) return Fail("the program did not end on Escape", game);
     if (WEXITSTATUS(status) != 0) return Fail("exit code not 0", 0);
     std::printf("smoke: played one game; screenshots in %s\n", folder.c_str());
     return 0;

@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -17,6 +18,7 @@
 #include "platform/testing/fresh_process.h"
 #include "platform/testing/private_display.h"
 #include "platform/testing/scratch_folder.h"
+#include "platform/testing/wait_limits.h"
 #include "runtime/engine_state.h"
 #include "runtime/errors.h"
 #include "runtime/lifecycle.h"
@@ -42,12 +44,18 @@ pid_t Spawn(const std::string& command) {
 
 // Waits up to timeoutMs for the process; -1 when it is still running.
 int WaitExit(pid_t pid, int timeoutMs) {
-    for (int waited = 0;; waited += 50) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    for (;;) {
         int status = 0;
         if (waitpid(pid, &status, WNOHANG) == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : 128;
-        if (waited >= timeoutMs) return -1;
+        if (std::chrono::steady_clock::now() >= deadline) return -1;
         usleep(50 * 1000);
     }
+}
+
+// Runs xdotool with its arguments within the wait limit, quietly.
+std::string Xdotool(const std::string& arguments) {
+    return "timeout " + std::to_string(host::kHappensWithinSeconds) + " xdotool " + arguments + " 2>/dev/null";
 }
 
 void Stop(pid_t pid) {
@@ -68,7 +76,7 @@ public:
         output_ = folder + "/stdout.txt";
         game_ = Spawn("cd " + folder + " && TMPDIR=" + folder + " SDL_AUDIODRIVER=dummy exec " + program + " >" +
                       output_);
-        for (int waited = 0; waited < 30000 && !Printed("Init OK"); waited += 50) usleep(50 * 1000);
+        host::WaitUntil([this] { return Printed("Init OK"); }, host::kHappensWithinMs, 50);
     }
     ~RealProgram() {
         if (game_ > 0 && result_ < 0) Stop(game_);
@@ -89,9 +97,11 @@ public:
     // down in the X server, and the next window to take the focus would see
     // it pressed.
     bool Drive(const std::string& windowCommands, const std::string& keys) {
-        pid_t driver = Spawn("timeout 20 xdotool search --sync --onlyvisible --name '^Spotwen$' windowfocus --sync " +
-                             windowCommands + " 2>/dev/null && timeout 20 xdotool " + keys + " 2>/dev/null");
-        const int result = WaitExit(driver, 45000);
+        pid_t driver = Spawn(Xdotool("search --sync --onlyvisible --name '^Spotwen$' windowfocus --sync " +
+                                     windowCommands) +
+                             " && " + Xdotool(keys));
+        // Each xdotool has its own limit; this one only backs them up.
+        const int result = WaitExit(driver, 3 * host::kHappensWithinMs);
         if (result < 0) Stop(driver);
         return result == 0;
     }
@@ -113,13 +123,13 @@ bool RealProgramEndsOnEscape() {
     RealProgram program;
     if (!program.Built()) return false;
     EXPECT_TRUE(program.Printed("Init OK"));
-    // xdotool may answer BadWindow while the window is still settling; what
-    // counts is that the program ends. Drive it again while it still runs.
-    for (int attempt = 0; attempt < 3 && program.WaitForEnd(0) < 0; ++attempt) {
-        program.Drive("mousemove --window %1 100 80 click 1 sleep 0.3", "key Escape");
-        program.WaitForEnd(5000);
-    }
-    EXPECT_EQ(program.WaitForEnd(0), 0) << "the program did not end on Escape";
+    // xdotool may answer BadWindow while the window is still settling, and
+    // then sends no key: drive it again until it has sent the key.
+    bool driven = false;
+    for (int attempt = 0; attempt < 3 && !driven; ++attempt)
+        driven = program.Drive("mousemove --window %1 100 80 click 1 sleep 0.3", "key Escape");
+    EXPECT_TRUE(driven) << "xdotool did not send the key";
+    EXPECT_EQ(program.WaitForEnd(host::kHappensWithinMs), 0) << "the program did not end on Escape";
     return true;
 }
 
@@ -143,11 +153,11 @@ void DriveTheEngine() {
     // Another window taking the focus must not pause this loop.
     engine.pauseWhenInactive = 0;
 
-    pid_t driver = Spawn("timeout 20 xdotool search --sync --onlyvisible --name '^SpotwenInputProbe$' "
-                         "windowfocus --sync mousemove --window %1 40 30 sleep 0.2 click 1 sleep 0.2 windowfocus --sync %1 key b");
+    pid_t driver = Spawn(Xdotool("search --sync --onlyvisible --name '^SpotwenInputProbe$' windowfocus --sync "
+                                 "mousemove --window %1 40 30 sleep 0.2 click 1 sleep 0.2 windowfocus --sync %1 key b"));
     bool clicked = false, keyed = false;
     double clickX = -1, clickY = -1;
-    const double end = GetTimerMs() + 20000;
+    const double end = GetTimerMs() + host::kHappensWithinMs;
     while (!(clicked && keyed) && GetTimerMs() < end) {
         AdvanceFrame();
         double x = 0, y = 0, left = 0, right = 0;
@@ -159,7 +169,7 @@ void DriveTheEngine() {
         }
         if (ReadKeyState(48) != 0) keyed = true;
     }
-    if (WaitExit(driver, 5000) < 0) Stop(driver);
+    if (WaitExit(driver, host::kHappensWithinMs) < 0) Stop(driver);
     EXPECT_TRUE(clicked);
     EXPECT_EQ(clickX, 40);
     EXPECT_EQ(clickY, 30);
@@ -178,13 +188,15 @@ TEST(InputXdotool, KeyAndClickReachTheEngine) {
     // neither take the focus nor match the window searches.
     const host::PrivateDisplay display;
     ASSERT_TRUE(display.Ready()) << "no private X display: " << display.Problem();
-    EXPECT_TRUE(host::RunCaseInFreshProcess(kChildVariable, 120));
+    EXPECT_TRUE(host::RunCaseInFreshProcess(kChildVariable, host::kFreshCaseLimitSeconds));
 }
 
 // Alt+F4 through real X key events: the keys are sent without xdotool's pause
-// between them, so they mostly arrive between two of the program's frame steps. A chord that lets go of Alt before
-// the next frame step still ends the program; Alt let go before F4 is pressed
-// is no chord.
+// between them, so they mostly arrive between two of the program's frame
+// steps. A chord that lets go of Alt before the next frame step still ends the
+// program; Alt let go before F4 is pressed is no chord. The program may take
+// seconds to act on keys on a busy machine: the end is waited for as long as
+// it takes, while "no end" is watched for a fixed moment.
 TEST(InputXdotool, AltF4IsOneChordInTheRealProgram) {
     if (!CanDriveX()) GTEST_SKIP() << "needs Xvfb and xdotool";
     // A display of the test's own: windows of tests running beside it can
@@ -200,8 +212,9 @@ TEST(InputXdotool, AltF4IsOneChordInTheRealProgram) {
     ASSERT_TRUE(driven) << "xdotool did not send the keys";
 
     // Alt held past several frame steps, then F4 down and Alt up at once.
-    program.Drive("", "keydown alt sleep 0.3 keydown --delay 0 F4 keyup --delay 0 alt F4");
-    EXPECT_EQ(program.WaitForEnd(5000), 0) << "the quick chord did not end the program";
+    ASSERT_TRUE(program.Drive("", "keydown alt sleep 0.3 keydown --delay 0 F4 keyup --delay 0 alt F4"))
+        << "xdotool did not send the chord";
+    EXPECT_EQ(program.WaitForEnd(host::kHappensWithinMs), 0) << "the quick chord did not end the program";
 }
 
 }  // namespace

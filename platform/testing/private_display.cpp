@@ -9,13 +9,15 @@
 
 #include <chrono>
 
+#include "platform/testing/wait_limits.h"
+
 namespace host {
 
 namespace {
 
 // A loaded machine may take a while to start a server; a server that never
 // names its display fails the test here rather than at the test's time limit.
-constexpr int kStartLimitMs = 20000;
+constexpr int kStartLimitMs = kHappensWithinMs;
 
 void StopServer(pid_t server) {
     kill(server, SIGTERM);

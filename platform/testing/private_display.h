@@ -14,7 +14,7 @@ namespace host {
 
 class PrivateDisplay {
 public:
-    // Starts the server and waits for it, at most a few seconds; it does not
+    // Starts the server and waits for it (kHappensWithinMs at most); it does not
     // reset when its last client leaves, so a test's programs may come and go.
     PrivateDisplay(int width = 640, int height = 480);
     ~PrivateDisplay();
