@@ -26,9 +26,10 @@ protected:
         engine.netSession = nullptr;
     }
 
-    std::string ReceiveWithin(const std::string& id, int ms) {
+    // The next text for the player, once one has come.
+    std::string AwaitMessage(const std::string& id) {
         std::string got;
-        nettest::WaitUntil([&] { return !(got = Text(ReceiveMessage(StrVal(id.c_str())))).empty(); }, ms);
+        host::WaitUntil([&] { return !(got = Text(ReceiveMessage(StrVal(id.c_str())))).empty(); });
         return got;
     }
 
@@ -47,7 +48,7 @@ TEST_F(NetHost, PlayersTextsAndRequestsRoundTrip) {
     EXPECT_EQ(Text(AddLocalPeer("a")), "101");
     EXPECT_EQ(Text(AddLocalPeer("b")), "102");
     EXPECT_EQ(SendTextMessage("101", "102", "hi"), 1);
-    EXPECT_EQ(ReceiveWithin("102", 3000), "hi");
+    EXPECT_EQ(AwaitMessage("102"), "hi");
     EXPECT_EQ(Text(GetLastSender()), "101");
     // Nothing for an unknown id or an empty queue; the last sender stays.
     EXPECT_EQ(Text(ReceiveMessage("555")), "");
@@ -66,14 +67,14 @@ TEST_F(NetHost, PlayersTextsAndRequestsRoundTrip) {
     // To everyone: all visible players but the sender.
     EXPECT_EQ(Text(AddLocalPeer("c")), "104");
     EXPECT_EQ(SendTextMessage("102", "0", "all"), 1);
-    EXPECT_EQ(ReceiveWithin("101", 3000), "all");
-    EXPECT_EQ(ReceiveWithin("104", 3000), "all");
+    EXPECT_EQ(AwaitMessage("101"), "all");
+    EXPECT_EQ(AwaitMessage("104"), "all");
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     EXPECT_EQ(Text(ReceiveMessage("102")), "");
 
     // The host program may remove any player.
     EXPECT_EQ(RemovePeer("104"), 1);
-    EXPECT_TRUE(nettest::WaitUntil([] { return CountPeers() == 2; }, 3000));
+    EXPECT_TRUE(host::WaitUntil([] { return CountPeers() == 2; }));
 }
 
 TEST_F(NetHost, LongNamesAndTextsAreCut) {
@@ -82,7 +83,7 @@ TEST_F(NetHost, LongNamesAndTextsAreCut) {
     EXPECT_EQ(Text(GetPeerName("101")), std::string(127, 'n'));
     std::string longText(5000, 't');
     EXPECT_EQ(SendTextMessage("101", "101", StrVal(longText.c_str())), 1);
-    EXPECT_EQ(ReceiveWithin("101", 3000), std::string(1024, 't'));
+    EXPECT_EQ(AwaitMessage("101"), std::string(1024, 't'));
 }
 
 TEST_F(NetHost, RemovingANonIdChangesNothing) {

@@ -32,7 +32,7 @@ std::string PlayerRecord(const std::string& name, bool hidden = false) {
 }
 
 // Waits for the next packet of the given kind; false after timeoutMs.
-bool ReceiveKind(RawPeer& peer, uint8_t kind, std::vector<uint8_t>& packet, int timeoutMs) {
+bool ReceiveKind(RawPeer& peer, uint8_t kind, std::vector<uint8_t>& packet, int timeoutMs = host::kHappensWithinMs) {
     int64_t end = nettest::NowMs() + timeoutMs;
     while (nettest::NowMs() < end) {
         if (!peer.ReceivePacket(packet, static_cast<int>(std::max<int64_t>(1, end - nettest::NowMs())))) return false;
@@ -45,14 +45,14 @@ bool ReceiveKind(RawPeer& peer, uint8_t kind, std::vector<uint8_t>& packet, int 
 int32_t Announce(RawPeer& peer, const std::string& name, bool hidden = false) {
     if (!peer.SendPacket(RawMessage(1, 152, 0, 0, PlayerRecord(name, hidden)))) return -1;
     std::vector<uint8_t> answer;
-    return ReceiveKind(peer, 2, answer, 3000) ? LeInt(answer, 9) : -1;
+    return ReceiveKind(peer, 2, answer) ? LeInt(answer, 9) : -1;
 }
 
 // Says hello in the name of a player of this connection, as a joining
 // program does; the server keeps only connections that do.
 bool Greet(RawPeer& peer, int32_t id) {
     std::vector<uint8_t> answer;
-    return peer.SendPacket(RawMessage(104, 0, 0, id)) && ReceiveKind(peer, 104, answer, 3000);
+    return peer.SendPacket(RawMessage(104, 0, 0, id)) && ReceiveKind(peer, 104, answer);
 }
 
 // Joins as a participant with one player; its id, or -1.
@@ -141,8 +141,8 @@ TEST_F(NetHostile, BrokenHeadersAndForgedSendersAreDropped) {
     ASSERT_TRUE(hostile.SendPacket(RawMessage(3, 4, 101, 103, "last")));
     ASSERT_TRUE(honest.SendPacket(RawMessage(3, 5, 101, 102, "hello")));
 
-    ASSERT_TRUE(nettest::WaitUntil([&] { Drain(); return CountFrom("103:last") == 1; }, 5000));
-    ASSERT_TRUE(nettest::WaitUntil([&] { Drain(); return CountFrom("102:") == 1; }, 5000));
+    ASSERT_TRUE(host::WaitUntil([&] { Drain(); return CountFrom("103:last") == 1; }));
+    ASSERT_TRUE(host::WaitUntil([&] { Drain(); return CountFrom("102:") == 1; }));
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     Drain();
     // Nothing forged got through, and each sender's order is kept.
@@ -156,7 +156,7 @@ TEST_F(NetHostile, BrokenHeadersAndForgedSendersAreDropped) {
 
     // The hostile peer may remove its own player.
     ASSERT_TRUE(hostile.SendPacket(RawMessage(4, 0, 0, 103)));
-    EXPECT_TRUE(nettest::WaitUntil([] { return CountPeers() == 2; }, 5000));
+    EXPECT_TRUE(host::WaitUntil([] { return CountPeers() == 2; }));
 }
 
 TEST_F(NetHostile, FloodsAreBoundedAndHonestPeersLoseNothing) {
@@ -181,7 +181,7 @@ TEST_F(NetHostile, FloodsAreBoundedAndHonestPeersLoseNothing) {
         Drain();
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
-    ASSERT_TRUE(nettest::WaitUntil([&] { Drain(); return CountFrom("102:") == 50; }, 20000));
+    ASSERT_TRUE(host::WaitUntil([&] { Drain(); return CountFrom("102:") == 50; }));
     std::vector<std::string> fromHonest;
     for (const auto& r : received)
         if (r.compare(0, 4, "102:") == 0) fromHonest.push_back(r.substr(4));
@@ -199,7 +199,7 @@ TEST_F(NetHostile, FloodsAreBoundedAndHonestPeersLoseNothing) {
         }
         return n;
     };
-    EXPECT_TRUE(nettest::WaitUntil([&] { Drain(); return countClosed() >= 200 - kNetMaxConnections + 3; }, 15000));
+    EXPECT_TRUE(host::WaitUntil([&] { Drain(); return countClosed() >= 200 - kNetMaxConnections + 3; }));
     // 1 host player + 1 honest + 1 hostile + 16 more of the hostile at most.
     EXPECT_EQ(CountPeers(), 3 + kNetMaxPlayersPerConnection - 1);
     nlMutexLock(&engine.netSession->mutex);
@@ -229,9 +229,9 @@ TEST_F(NetHostile, APeerThatNeverReadsCannotStallTheServer) {
     EXPECT_LT(slowest, 1000);
     // A disconnect removes every player of that connection.
     hostile.SendPacket(RawMessage(1, 152, 0, 0, PlayerRecord("second")));
-    ASSERT_TRUE(nettest::WaitUntil([] { return CountPeers() == 5; }, 5000));
+    ASSERT_TRUE(host::WaitUntil([] { return CountPeers() == 5; }));
     hostile.Close();
-    EXPECT_TRUE(nettest::WaitUntil([] { return CountPeers() == 3; }, 5000));
+    EXPECT_TRUE(host::WaitUntil([] { return CountPeers() == 3; }));
 }
 
 TEST_F(NetHostile, SilentSocketsCannotLockNewcomersOut) {
@@ -247,17 +247,14 @@ TEST_F(NetHostile, SilentSocketsCannotLockNewcomersOut) {
     RawPeer newcomer;
     int64_t start = nettest::NowMs();
     ASSERT_TRUE(newcomer.Connect(port));
-    ASSERT_TRUE(nettest::WaitUntil([&] { return ClosedByServer(newcomer); }, kNetHelloTimeoutMs - 1000));
+    ASSERT_TRUE(host::WaitUntil([&] { return ClosedByServer(newcomer); }, kNetHelloTimeoutMs - 1000));
     EXPECT_LT(nettest::NowMs() - start, kNetHelloTimeoutMs);
     // Once their time is up the silent sockets go; players that said hello stay.
     SetNetHelloTimeoutMs(300);
-    EXPECT_TRUE(nettest::WaitUntil(
-        [&] {
-            return std::all_of(silent.begin(), silent.end(), [](const std::unique_ptr<RawPeer>& p) {
-                return ClosedByServer(*p);
-            });
-        },
-        5000));
+    EXPECT_TRUE(host::WaitUntil([&] {
+        return std::all_of(silent.begin(), silent.end(),
+                           [](const std::unique_ptr<RawPeer>& p) { return ClosedByServer(*p); });
+    }));
     RawPeer late;
     EXPECT_EQ(Join(late, port, "late"), 104);
     EXPECT_EQ(CountPeers(), 4);
@@ -285,7 +282,7 @@ TEST_F(NetHostile, PeersThatStopReadingHoldNobodyUp) {
     }
     // The host's player reads along, so every copy has been written once
     // it has all of them.
-    ASSERT_TRUE(nettest::WaitUntil([&] { Drain(); return received.size() >= kPeers * kTexts; }, 30000));
+    ASSERT_TRUE(host::WaitUntil([&] { Drain(); return received.size() >= kPeers * kTexts; }));
 
     // Ten leave without reading what waits for them. An honest participant's
     // requests meanwhile are answered as promptly as ever.
@@ -342,7 +339,7 @@ TEST_F(NetHostile, AQueueHoldsThousandsAndReportsWhatItDrops) {
             ASSERT_TRUE(senders[i]->SendPacket(RawMessage(3, static_cast<int32_t>(text.size()), 101, ids[i], text)));
     }
     const int32_t overflow = kTotal - kNetQueueLimit;
-    ASSERT_TRUE(nettest::WaitUntil([&] { return Dropped() >= overflow; }, 30000));
+    ASSERT_TRUE(host::WaitUntil([&] { return Dropped() >= overflow; }));
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     EXPECT_EQ(Dropped(), overflow);
 

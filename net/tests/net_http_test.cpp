@@ -21,7 +21,7 @@ namespace {
 // the canned response in pieces, optionally stalling before closing.
 class TinyHttpServer {
 public:
-    explicit TinyHttpServer(std::string response, int stallMs = 0, int acceptWaitMs = 10000)
+    explicit TinyHttpServer(std::string response, int stallMs = 0, int acceptWaitMs = host::kHappensWithinMs)
         : response_(std::move(response)), stallMs_(stallMs), acceptWaitMs_(acceptWaitMs) {
         listenFd_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
         int one = 1;

@@ -106,7 +106,7 @@ TEST(NetJoin, SpeaksTheProtocolAndSaysGoodbyeForEveryPlayer) {
     nlMutexUnlock(&engine.netSession->mutex);
     CloseNetSession(engine.netSession);
     engine.netSession = nullptr;
-    ASSERT_TRUE(nettest::WaitUntil([&] { return server.Packets().size() >= before + 2; }, 2000));
+    ASSERT_TRUE(host::WaitUntil([&] { return server.Packets().size() >= before + 2; }));
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     packets = server.Packets();
     ASSERT_EQ(packets.size(), before + 2);

@@ -29,15 +29,17 @@ protected:
         return port;
     }
 
-    NLsocket AcceptWithin(int ms) {
+    // The next connection, once one has come.
+    NLsocket AwaitConnection() {
         NLsocket s = NL_INVALID;
-        nettest::WaitUntil([&] { return (s = nlAcceptConnection(listener)) != NL_INVALID; }, ms);
+        host::WaitUntil([&] { return (s = nlAcceptConnection(listener)) != NL_INVALID; });
         return s;
     }
 
-    NLint ReadWithin(NLsocket s, void* buffer, NLint n, int ms) {
+    // The first read that answers something other than "nothing yet".
+    NLint AwaitRead(NLsocket s, void* buffer, NLint n) {
         NLint r = 0;
-        nettest::WaitUntil([&] { return (r = nlRead(s, buffer, n)) != 0; }, ms);
+        host::WaitUntil([&] { return (r = nlRead(s, buffer, n)) != 0; });
         return r;
     }
 
@@ -48,7 +50,7 @@ TEST_F(NetLibrary, PacketsArriveWholeWhateverTheStreamSplitsOrJoins) {
     uint16_t port = Listen();
     RawPeer raw;
     ASSERT_TRUE(raw.Connect(port));
-    NLsocket s = AcceptWithin(2000);
+    NLsocket s = AwaitConnection();
     ASSERT_NE(s, NL_INVALID);
 
     // Three packets in one send come back as three reads.
@@ -60,7 +62,7 @@ TEST_F(NetLibrary, PacketsArriveWholeWhateverTheStreamSplitsOrJoins) {
     ASSERT_TRUE(raw.SendBytes(joined));
     char buffer[64];
     for (std::string text : {"one", "two!", "three"}) {
-        NLint r = ReadWithin(s, buffer, sizeof buffer, 2000);
+        NLint r = AwaitRead(s, buffer, sizeof buffer);
         ASSERT_EQ(r, static_cast<NLint>(text.size()));
         EXPECT_EQ(std::string(buffer, r), text);
     }
@@ -74,18 +76,18 @@ TEST_F(NetLibrary, PacketsArriveWholeWhateverTheStreamSplitsOrJoins) {
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     std::vector<char> big(400);
-    EXPECT_EQ(ReadWithin(s, big.data(), 400, 2000), 300);
+    EXPECT_EQ(AwaitRead(s, big.data(), 400), 300);
 }
 
 TEST_F(NetLibrary, WritesOnePacketAsNLAndBigEndianLength) {
     uint16_t port = Listen();
     RawPeer raw;
     ASSERT_TRUE(raw.Connect(port));
-    NLsocket s = AcceptWithin(2000);
+    NLsocket s = AwaitConnection();
     ASSERT_NE(s, NL_INVALID);
     std::vector<uint8_t> payload(0x123, 7);
     EXPECT_EQ(nlWrite(s, payload.data(), 0x123), 0x123);
-    ASSERT_TRUE(raw.Fill(4 + 0x123, 2000));
+    ASSERT_TRUE(raw.Fill(4 + 0x123));
     EXPECT_EQ(raw.in[0], 'N');
     EXPECT_EQ(raw.in[1], 'L');
     EXPECT_EQ(raw.in[2], 0x01);
@@ -109,29 +111,29 @@ TEST_F(NetLibrary, ReportsEndsAndErrors) {
 
     RawPeer raw;
     ASSERT_TRUE(raw.Connect(port));
-    NLsocket s = AcceptWithin(2000);
+    NLsocket s = AwaitConnection();
     ASSERT_NE(s, NL_INVALID);
     // A packet larger than the caller's buffer is dropped, and the next one
     // still arrives.
     ASSERT_TRUE(raw.SendPacket(std::vector<uint8_t>(100, 1)));
     ASSERT_TRUE(raw.SendPacket({'o', 'k'}));
     char buffer[16];
-    EXPECT_EQ(ReadWithin(s, buffer, 16, 2000), NL_INVALID);
+    EXPECT_EQ(AwaitRead(s, buffer, 16), NL_INVALID);
     EXPECT_EQ(nlGetError(), NL_BUFFER_SIZE);
-    EXPECT_EQ(ReadWithin(s, buffer, 16, 2000), 2);
+    EXPECT_EQ(AwaitRead(s, buffer, 16), 2);
     // Packets sent before the close are delivered, then the end.
     ASSERT_TRUE(raw.SendPacket({'z'}));
     raw.Close();
-    EXPECT_EQ(ReadWithin(s, buffer, 16, 2000), 1);
-    EXPECT_EQ(ReadWithin(s, buffer, 16, 2000), NL_INVALID);
+    EXPECT_EQ(AwaitRead(s, buffer, 16), 1);
+    EXPECT_EQ(AwaitRead(s, buffer, 16), NL_INVALID);
     EXPECT_EQ(nlGetError(), NL_MESSAGE_END);
 
     // A stream that is not "NL" framing breaks the socket for good.
     RawPeer bad;
     ASSERT_TRUE(bad.Connect(port));
-    NLsocket t = AcceptWithin(2000);
+    NLsocket t = AwaitConnection();
     ASSERT_TRUE(bad.SendBytes({'G', 'E', 'T', ' '}));
-    EXPECT_EQ(ReadWithin(t, buffer, 16, 2000), NL_INVALID);
+    EXPECT_EQ(AwaitRead(t, buffer, 16), NL_INVALID);
     EXPECT_EQ(nlGetError(), NL_PACKET_SYNC);
     EXPECT_EQ(nlRead(t, buffer, 16), NL_INVALID);
 
@@ -158,7 +160,7 @@ TEST_F(NetLibrary, PollListsOnlySocketsWithAWholePacket) {
     EXPECT_GT(group, 200000);
     std::vector<NLsocket> accepted;
     for (int i = 0; i < 3; ++i) {
-        NLsocket s = AcceptWithin(2000);
+        NLsocket s = AwaitConnection();
         ASSERT_NE(s, NL_INVALID);
         accepted.push_back(s);
         ASSERT_TRUE(nlGroupAddSocket(group, s));
@@ -226,11 +228,11 @@ TEST_F(NetLibrary, BlockingIsFixedPerSocketWhenOpened) {
     ASSERT_TRUE(nlGetAddrFromName("127.0.0.1", &to));
     nlSetAddrPort(&to, port);
     ASSERT_TRUE(nlConnect(blocking, &to));  // a blocking connect completes here
-    NLsocket server = AcceptWithin(2000);
+    NLsocket server = AwaitConnection();
     ASSERT_NE(server, NL_INVALID);
     ASSERT_TRUE(nlConnect(nonBlocking, &to));
     char buffer[8];
-    nettest::WaitUntil([&] { return nlRead(nonBlocking, buffer, 8) == 0; }, 2000);
+    host::WaitUntil([&] { return nlRead(nonBlocking, buffer, 8) == 0; });
     EXPECT_EQ(nlRead(nonBlocking, buffer, 8), 0);  // nothing there: no wait
     std::thread later([&] {
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
@@ -247,7 +249,7 @@ TEST_F(NetLibrary, APeerThatDoesNotReadMakesWritesFailNotHang) {
     uint16_t port = Listen();
     RawPeer raw;
     ASSERT_TRUE(raw.Connect(port));
-    NLsocket s = AcceptWithin(2000);
+    NLsocket s = AwaitConnection();
     ASSERT_NE(s, NL_INVALID);
     std::vector<uint8_t> packet(16000, 1);
     int64_t start = nettest::NowMs();

@@ -114,7 +114,7 @@ TEST(NetLoad, ThirtyTwoParticipantsThousandMessagesEach) {
     ASSERT_TRUE(write(done[1], start.data(), start.size()) > 0);
     for (pid_t& child : children) {
         if (child > 0) {
-            EXPECT_EQ(nettest::WaitChild(child, 30000), 0);
+            EXPECT_EQ(nettest::WaitChild(child), 0);
         }
         child = -child;
     }

@@ -19,7 +19,7 @@ struct Pipe {
         ssize_t r = write(fds[1], l.data(), l.size());
         (void)r;
     }
-    std::string Receive(int timeoutMs) {
+    std::string Receive(int timeoutMs = host::kHappensWithinMs) {
         std::string line;
         int64_t end = nettest::NowMs() + timeoutMs;
         while (nettest::NowMs() < end) {
@@ -34,27 +34,28 @@ struct Pipe {
     }
 };
 
-std::string ReceiveWithin(const std::string& id, int ms) {
+// The next text for the player, once one has come.
+std::string AwaitMessage(const std::string& id) {
     std::string got;
-    nettest::WaitUntil([&] { return !(got = Text(ReceiveMessage(StrVal(id.c_str())))).empty(); }, ms);
+    host::WaitUntil([&] { return !(got = Text(ReceiveMessage(StrVal(id.c_str())))).empty(); });
     return got;
 }
 
 // A joining program: joins, adds its player, answers the host's text,
 // reports what it sees, and leaves when told.
 int Participant(uint16_t port, const std::string& name, Pipe& toChild, Pipe& toTest) {
-    if (toChild.Receive(20000) != "join") return 10;
+    if (toChild.Receive() != "join") return 10;
     engine.netSession = CreateNetSession();
     if (JoinSession("", StrVal(std::to_string(port).c_str())) != 1) return 11;
     std::string id = Text(AddLocalPeer(StrVal(name.c_str())));
     toTest.Send(id);
-    std::string text = ReceiveWithin(id, 10000);
+    std::string text = AwaitMessage(id);
     std::string sender = Text(GetLastSender());
     SendTextMessage(StrVal(id.c_str()), StrVal(sender.c_str()), StrVal(("re:" + text).c_str()));
     toTest.Send(text + "/" + sender);
-    if (toChild.Receive(20000) != "count") return 12;
+    if (toChild.Receive() != "count") return 12;
     toTest.Send(std::to_string(static_cast<int>(CountPeers())));
-    if (toChild.Receive(20000) != "leave") return 13;
+    if (toChild.Receive() != "leave") return 13;
     CloseNetSession(engine.netSession);
     engine.netSession = nullptr;
     return 0;
@@ -73,9 +74,9 @@ TEST(NetMultiProcess, HostAndTwoParticipantsTalkAndLeave) {
     // One after the other, so the ids are known: each joiner's request peer
     // is announced before its player.
     toA.Send("join");
-    ASSERT_EQ(fromA.Receive(15000), "103");
+    ASSERT_EQ(fromA.Receive(), "103");
     toB.Send("join");
-    ASSERT_EQ(fromB.Receive(15000), "105");
+    ASSERT_EQ(fromB.Receive(), "105");
 
     EXPECT_EQ(CountPeers(), 3);
     EXPECT_EQ(Text(GetPeerName("103")), "alice");
@@ -84,11 +85,11 @@ TEST(NetMultiProcess, HostAndTwoParticipantsTalkAndLeave) {
 
     // Host to everyone, both answer the host.
     EXPECT_EQ(SendTextMessage("101", "0", "ping"), 1);
-    EXPECT_EQ(fromA.Receive(10000), "ping/101");
-    EXPECT_EQ(fromB.Receive(10000), "ping/101");
+    EXPECT_EQ(fromA.Receive(), "ping/101");
+    EXPECT_EQ(fromB.Receive(), "ping/101");
     std::vector<std::string> answers;
     for (int i = 0; i < 2; ++i) {
-        std::string text = ReceiveWithin("101", 5000);
+        std::string text = AwaitMessage("101");
         answers.push_back(text + "/" + Text(GetLastSender()));
     }
     std::sort(answers.begin(), answers.end());
@@ -96,18 +97,18 @@ TEST(NetMultiProcess, HostAndTwoParticipantsTalkAndLeave) {
 
     // Participants count every visible player too.
     toA.Send("count");
-    EXPECT_EQ(fromA.Receive(15000), "3");
+    EXPECT_EQ(fromA.Receive(), "3");
     toB.Send("count");
-    EXPECT_EQ(fromB.Receive(15000), "3");
+    EXPECT_EQ(fromB.Receive(), "3");
 
     // Leaving removes a participant's players from the session.
     toA.Send("leave");
-    EXPECT_EQ(nettest::WaitChild(a, 15000), 0);
-    EXPECT_TRUE(nettest::WaitUntil([] { return CountPeers() == 2; }, 5000));
+    EXPECT_EQ(nettest::WaitChild(a), 0);
+    EXPECT_TRUE(host::WaitUntil([] { return CountPeers() == 2; }));
     EXPECT_EQ(Text(GetPeerIdByIndex(1)), "105");
     toB.Send("leave");
-    EXPECT_EQ(nettest::WaitChild(b, 15000), 0);
-    EXPECT_TRUE(nettest::WaitUntil([] { return CountPeers() == 1; }, 5000));
+    EXPECT_EQ(nettest::WaitChild(b), 0);
+    EXPECT_TRUE(host::WaitUntil([] { return CountPeers() == 1; }));
     CloseNetSession(engine.netSession);
     engine.netSession = nullptr;
 }

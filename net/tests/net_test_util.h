@@ -1,5 +1,6 @@
 // Loopback helpers for the network tests: raw POSIX peers that speak the
-// packet framing, a free port, deadline polling and child processes.
+// packet framing, a free port and child processes. Waits for what must happen
+// default to the tests' common limit (platform/testing/wait_limits.h).
 #pragma once
 
 #include <arpa/inet.h>
@@ -18,6 +19,8 @@
 #include <thread>
 #include <vector>
 
+#include "platform/testing/wait_limits.h"
+
 namespace nettest {
 
 inline int64_t NowMs() {
@@ -30,16 +33,6 @@ inline int64_t NowUs() {
     return std::chrono::duration_cast<std::chrono::microseconds>(
                std::chrono::steady_clock::now().time_since_epoch())
         .count();
-}
-
-// Polls pred every 5 ms until it holds or timeoutMs passes.
-inline bool WaitUntil(const std::function<bool()>& pred, int timeoutMs) {
-    int64_t end = NowMs() + timeoutMs;
-    while (NowMs() < end) {
-        if (pred()) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return pred();
 }
 
 // A port on 127.0.0.1 that was free a moment ago.
@@ -99,7 +92,7 @@ struct RawPeer {
     bool SendPacket(const std::vector<uint8_t>& payload) { return SendBytes(Frame(payload)); }
 
     // Receives bytes until at least n are buffered or timeoutMs passes.
-    bool Fill(size_t n, int timeoutMs) {
+    bool Fill(size_t n, int timeoutMs = host::kHappensWithinMs) {
         int64_t end = NowMs() + timeoutMs;
         while (in.size() < n) {
             int64_t left = end - NowMs();
@@ -115,7 +108,7 @@ struct RawPeer {
     }
 
     // One framed packet, or false after timeoutMs.
-    bool ReceivePacket(std::vector<uint8_t>& payload, int timeoutMs) {
+    bool ReceivePacket(std::vector<uint8_t>& payload, int timeoutMs = host::kHappensWithinMs) {
         if (!Fill(4, timeoutMs)) return false;
         size_t length = (static_cast<size_t>(in[2]) << 8) | in[3];
         if (!Fill(4 + length, timeoutMs)) return false;
@@ -154,7 +147,7 @@ inline pid_t RunChild(const std::function<int()>& body) {
 }
 
 // The child's exit code, or -1 when it did not end normally within timeoutMs.
-inline int WaitChild(pid_t pid, int timeoutMs) {
+inline int WaitChild(pid_t pid, int timeoutMs = host::kHappensWithinMs) {
     int64_t end = NowMs() + timeoutMs;
     int status = 0;
     while (NowMs() < end) {
