@@ -8,10 +8,12 @@
 #include "media/commands/sound_commands.h"
 #include "media/desktop/media_hooks.h"
 #include "media/desktop/sound_device.h"
+#include "media/desktop/sound_mixer.h"
 #include "media/desktop/sound_slot.h"
 #include "media/tests/wav_builder.h"
 #include "media/wav_file.h"
 #include "platform/testing/saved_environment.h"
+#include "platform/testing/wait_limits.h"
 #include "runtime/engine_state.h"
 
 using namespace wavtest;
@@ -38,12 +40,9 @@ std::vector<SoundRun> NonSilentRuns(const std::vector<int16_t>& samples) {
     return runs;
 }
 
+// The output device's thread plays the sound to its end.
 bool WaitUntilSilent(double channel) {
-    for (int i = 0; i < 400; ++i) {
-        if (IsSoundPlaying(channel) == 0) return true;
-        usleep(5000);
-    }
-    return false;
+    return host::WaitUntil([channel] { return IsSoundPlaying(channel) == 0; }, host::kHappensWithinMs, 5);
 }
 
 TEST(SoundDiskOutput, PlayedLevelsBusyVoiceAndStopReachTheOutput) {
@@ -59,6 +58,10 @@ TEST(SoundDiskOutput, PlayedLevelsBusyVoiceAndStopReachTheOutput) {
     const std::string effect = WriteFile("disk.wav", MakeWav(WavSpec(), ConstantPcm16(16000, 2205)));
     StrVal name(effect.c_str());
     ASSERT_EQ(LoadSound(name, 0, 1), 1.0);
+    constexpr uint32_t kLongFrames = 10 * 22050;
+    const std::string longEffect = WriteFile("long.wav", MakeWav(WavSpec(), ConstantPcm16(16000, kLongFrames)));
+    StrVal longName(longEffect.c_str());
+    ASSERT_EQ(LoadSound(longName, 1, 1), 1.0);
 
     usleep(30000);
     ASSERT_EQ(PlaySoundEffect(0, 0, 1), 0.0);
@@ -68,8 +71,10 @@ TEST(SoundDiskOutput, PlayedLevelsBusyVoiceAndStopReachTheOutput) {
     ASSERT_EQ(PlaySoundEffect(0, -1, 0.5), 0.0);  // -50 dB, left only
     ASSERT_TRUE(WaitUntilSilent(0));
     usleep(20000);
-    ASSERT_EQ(PlaySoundEffect(0, 0, 1), 0.0);
-    usleep(30000);
+    // A long sound, stopped once the device has begun to play it.
+    ASSERT_EQ(PlaySoundEffect(1, 0, 1), 256.0);
+    const int voice = engine.soundSlots[1].MixerVoice(0);
+    ASSERT_TRUE(host::WaitUntil([&] { return device->Mixer()->Position(voice) > 0; }, host::kHappensWithinMs, 1));
     StopAllSounds();
     usleep(40000);
 
@@ -90,7 +95,7 @@ TEST(SoundDiskOutput, PlayedLevelsBusyVoiceAndStopReachTheOutput) {
     EXPECT_EQ(runs[1].frames, 2205u);
     EXPECT_NEAR(runs[1].left, 16000 * 0.00316, 1.0);
     EXPECT_EQ(runs[1].right, 0);
-    EXPECT_LT(runs[2].frames, 2205u);  // cut short by the stop
+    EXPECT_LT(runs[2].frames, kLongFrames);  // cut short by the stop
     EXPECT_GT(runs[2].frames, 0u);
 }
 

@@ -17,6 +17,7 @@
 #include "media/desktop/sound_device.h"
 #include "media/desktop/sound_mixer.h"
 #include "media/tests/wav_builder.h"
+#include "platform/testing/wait_limits.h"
 #include "runtime/error_log.h"
 
 namespace {
@@ -45,7 +46,7 @@ struct StreamProbe {
     template <typename Condition>
     bool WaitFor(Condition condition) {
         std::unique_lock<std::mutex> lock(mutex);
-        return changed.wait_for(lock, std::chrono::seconds(60), condition);
+        return changed.wait_for(lock, std::chrono::milliseconds(host::kHappensWithinMs), condition);
     }
     bool ReadHeld() {
         std::lock_guard<std::mutex> lock(mutex);

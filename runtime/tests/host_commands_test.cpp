@@ -3,9 +3,7 @@
 #include <dirent.h>
 #include <sys/wait.h>
 
-#include <chrono>
-#include <thread>
-
+#include "platform/testing/wait_limits.h"
 #include "runtime/host_command_line.h"
 #include "runtime/host_commands.h"
 #include "files_test_support.h"
@@ -84,8 +82,10 @@ TEST_F(HostRun, NoShellReadsTheText) {
     EXPECT_TRUE(PathExists("'x"));
 }
 
-int ZombieChildren() {
-    int zombies = 0;
+// The state letter of each child process of this one ("Z" for a child that
+// ended and was not reaped).
+std::string ChildStates() {
+    std::string states;
     DIR* proc = opendir("/proc");
     while (dirent* entry = readdir(proc)) {
         std::string stat = ReadFileBytes(std::string("/proc/") + entry->d_name + "/stat");
@@ -93,23 +93,20 @@ int ZombieChildren() {
         if (close == std::string::npos) continue;
         char state = 0;
         int parent = 0;
-        if (std::sscanf(stat.c_str() + close + 1, " %c %d", &state, &parent) == 2 && parent == getpid() &&
-            state == 'Z')
-            ++zombies;
+        if (std::sscanf(stat.c_str() + close + 1, " %c %d", &state, &parent) == 2 && parent == getpid())
+            states += state;
     }
     closedir(proc);
-    return zombies;
+    return states;
 }
 
 TEST_F(HostRun, ProgramsNotWaitedForLeaveNoZombies) {
     double code = 0;
     for (int i = 0; i < 5; ++i) ASSERT_EQ(1.0, RunExternalProgram(StrVal("true"), 0, 0, &code));
-    int zombies = 1;
-    for (int tries = 0; tries < 100 && zombies > 0; ++tries) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        zombies = ZombieChildren();
-    }
-    EXPECT_EQ(0, zombies);
+    // Each program ends at once and is reaped: in the end no child is left,
+    // neither running (which would only put the check off) nor a zombie.
+    EXPECT_TRUE(host::WaitUntil([] { return ChildStates().empty(); }, host::kHappensWithinMs, 50))
+        << "children left, by state: " << ChildStates();
 }
 
 // Records what the command asked of the dialog and answers a fixed name.
