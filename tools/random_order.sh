@@ -12,19 +12,12 @@ runs=${1:-10}
 tree=$(cd "${2:-build}" && pwd)
 logs=$(mktemp -d)
 
-run() {
-  if grep -q '^SPOTWEN_SANITIZE:BOOL=ON' "$tree/CMakeCache.txt"; then
-    with_sanitizer_options ctest_under_xvfb "$@"
-  else
-    ctest_under_xvfb "$@"
-  fi
-}
-
 failed=0
 for n in $(seq 1 "$runs"); do
   log=$logs/run-$n.log
-  if run --test-dir "$tree" -j "$(nproc)" --schedule-random --output-on-failure --timeout 300 >"$log" 2>&1; then
-    echo "run $n: $(grep -E 'tests passed' "$log")"
+  start=$SECONDS
+  if ctest_tree_under_xvfb "$tree" -j "$(nproc)" --schedule-random --output-on-failure --timeout 300 >"$log" 2>&1; then
+    echo "run $n: $(grep -E 'tests passed' "$log") in $((SECONDS - start)) s"
   else
     failed=$((failed + 1))
     echo "run $n: FAILED: $(grep -E 'tests passed' "$log" || echo 'no summary')"

@@ -1,5 +1,5 @@
-# How the tests run, shared by build.sh's test step and tools/random_order.sh.
-# Sourced, not run.
+# How the tests run, shared by build.sh's test step, tools/random_order.sh and
+# tools/busy_machine.sh. Sourced, not run.
 
 # One X server for the run. By default it resets whenever its last client
 # leaves, and a test that connects during that reset finds no display:
@@ -18,4 +18,16 @@ with_sanitizer_options() {  # command...
   ASAN_OPTIONS=abort_on_error=1:intercept_tls_get_addr=0 \
     LSAN_OPTIONS=suppressions=$tools/lsan_suppressions.txt:print_suppressions=0:intercept_tls_get_addr=0 \
     UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 "$@"
+}
+
+# ctest under the X server for one built tree, with the sanitizer options when
+# the tree was built with SPOTWEN_SANITIZE.
+ctest_tree_under_xvfb() {  # tree, ctest arguments...
+  local tree=$1
+  shift
+  if grep -q '^SPOTWEN_SANITIZE:BOOL=ON' "$tree/CMakeCache.txt"; then
+    with_sanitizer_options ctest_under_xvfb --test-dir "$tree" "$@"
+  else
+    ctest_under_xvfb --test-dir "$tree" "$@"
+  fi
 }
