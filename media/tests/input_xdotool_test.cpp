@@ -7,7 +7,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -44,13 +43,9 @@ pid_t Spawn(const std::string& command) {
 
 // Waits up to timeoutMs for the process; -1 when it is still running.
 int WaitExit(pid_t pid, int timeoutMs) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    for (;;) {
-        int status = 0;
-        if (waitpid(pid, &status, WNOHANG) == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : 128;
-        if (std::chrono::steady_clock::now() >= deadline) return -1;
-        usleep(50 * 1000);
-    }
+    int status = 0;
+    if (!host::WaitUntil([&] { return waitpid(pid, &status, WNOHANG) == pid; }, timeoutMs, 50)) return -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128;
 }
 
 // Runs xdotool with its arguments within the wait limit, quietly.

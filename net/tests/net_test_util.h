@@ -148,13 +148,9 @@ inline pid_t RunChild(const std::function<int()>& body) {
 
 // The child's exit code, or -1 when it did not end normally within timeoutMs.
 inline int WaitChild(pid_t pid, int timeoutMs = host::kHappensWithinMs) {
-    int64_t end = NowMs() + timeoutMs;
     int status = 0;
-    while (NowMs() < end) {
-        pid_t r = waitpid(pid, &status, WNOHANG);
-        if (r == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
+    if (host::WaitUntil([&] { return waitpid(pid, &status, WNOHANG) == pid; }, timeoutMs, 10))
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     kill(pid, SIGKILL);
     waitpid(pid, &status, 0);
     return -1;
